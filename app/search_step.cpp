@@ -1,0 +1,16 @@
+#include "app/search_step.h"
+
+#include "platform/text_map.h"
+#include "support/Func_.h"
+
+std::string TrimBlockName(std::string_view name) {
+  static constexpr std::string_view kMarker = "@@SFIGORGFLAG";
+  const std::string upper = platform::AnsiUpper(name);
+  const std::string_view u(upper);
+  std::size_t i = 0;
+  while (i < u.size()) {
+    if (u.substr(i, kMarker.size()) == kMarker) return std::string(name.substr(0, i));
+    i += IsLeadByte(static_cast<unsigned char>(u[i])) ? 2 : 1;
+  }
+  return std::string(name);
+}

@@ -1,0 +1,96 @@
+// CP932 conversion through glibc iconv, whose "CP932" table maps exactly like
+// Windows code page 932 (0x5C is U+005C, 0x8160 is U+FF5E, NEC and IBM rows).
+#include "platform/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// One descriptor per direction and thread: iconv_t is not shareable, and
+// opening one per call would cost more than most conversions.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts all of in. On a byte sequence it cannot convert it either fails
+  // (replacement empty) or appends the replacement and skips skipBytes input bytes.
+  bool Run(std::string_view in, std::string& out, std::string_view replacement, size_t skipBytes) {
+    out.clear();
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buf[1024];
+    while (srcLeft > 0) {
+      char* dst = buf;
+      size_t dstLeft = sizeof buf;
+      size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buf, static_cast<size_t>(dst - buf));
+      if (r != static_cast<size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL (a sequence cut at the end): not convertible.
+      if (replacement.empty()) return false;
+      out.append(replacement);
+      size_t skip = skipBytes;
+      if (errno == EILSEQ && skipBytes == 0) {
+        // A UTF-8 character: skip its lead byte and continuation bytes.
+        skip = 1;
+        while (skip < srcLeft && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;
+      }
+      if (skip == 0 || skip > srcLeft) skip = srcLeft < 1 ? srcLeft : 1;
+      src += skip;
+      srcLeft -= skip;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* dst = buf;
+    size_t dstLeft = sizeof buf;
+    iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buf, static_cast<size_t>(dst - buf));
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& FromCp932() {
+  thread_local Converter c("UTF-8", "CP932");
+  return c;
+}
+
+Converter& ToCp932() {
+  thread_local Converter c("CP932", "UTF-8");
+  return c;
+}
+
+}  // namespace
+
+bool Cp932ToFsName(std::string_view cp932, std::string& fsName) {
+  return FromCp932().Run(cp932, fsName, {}, 0);
+}
+
+bool FsNameToCp932(std::string_view fsName, std::string& cp932) {
+  return ToCp932().Run(fsName, cp932, {}, 0);
+}
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  std::string out;
+  FromCp932().Run(cp932, out, "\xEF\xBF\xBD", 1);
+  return out;
+}
+
+std::string Utf8ToCp932(std::string_view utf8) {
+  std::string out;
+  ToCp932().Run(utf8, out, "?", 0);
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// A file opened for reading front to back, named by its CP932 path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens a regular file for reading only. False when the path cannot be
+  // converted to a file-system name, does not exist, is a folder, or is not
+  // readable.
+  bool Open(const std::string& cp932Path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // The file's size when it was opened.
+  std::uint64_t Size() const { return size_; }
+
+  // Reads up to n bytes; returns how many were delivered. Fewer than n only
+  // at the end of the file or on a device error.
+  std::size_t Read(void* dst, std::size_t n);
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// The archive primitives that both drawing readers share: counted strings,
+// the common entity header, the short-form widening and the class tags with
+// their class table and map indexes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "readers/archive_input.h"
+#include "readers/jwwtype.h"
+
+// Versions below this store every fixed part 2 bytes shorter (no pen width).
+constexpr std::int32_t kLongFormVersion = 351;
+// From this version on a dimension stores its mode, extra lines and points.
+constexpr std::int32_t kDimensionExtensionVersion = 420;
+
+// A fixed-part size in the long form, shortened by 2 for older versions.
+constexpr std::size_t FixedSize(std::size_t longSize, std::int32_t version) {
+  return version >= kLongFormVersion ? longSize : longSize - 2;
+}
+
+// Reads one counted string: a length byte, or 255 and a 16-bit length, then
+// the text byte for byte. On failure out keeps what it held.
+bool ReadCountedString(ArchiveInput& in, std::string& out);
+
+// ReadCountedString, then the strict control strip.
+bool ReadCleanString(ArchiveInput& in, std::string& out);
+
+// Decodes a common header from bytes already taken: 15 bytes in the long
+// form, 13 in the short form (pen width 0). Returns the bytes used.
+std::size_t DecodeBaseHeader(const std::uint8_t* p, bool longForm, TEntJwwBase& base);
+
+// Reads a common header, 15 or 13 bytes by the version.
+bool ReadBaseHeader(ArchiveInput& in, std::int32_t version, TEntJwwBase& base);
+
+inline void CopyBaseHeader(const TEntJwwBase& source, TEntJwwBase& dest) { dest = source; }
+
+// The seven known classes and the map indexes under which the archive
+// announced them. The next map index is shared by every list of one file.
+struct TClassTable {
+  std::uint32_t Slot[8] = {};  // Slot[kind]: map index, 0 while not announced
+  std::uint32_t NextMapIndex = 1;
+
+  void Reset() { *this = TClassTable{}; }
+  // The kind announced under a map index, or kKindNone.
+  std::int32_t KindOf(std::uint32_t mapIndex) const {
+    for (std::int32_t k = kKindSen; k <= kKindBlock; ++k)
+      if (Slot[k] == mapIndex && mapIndex != 0) return k;
+    return kKindNone;
+  }
+};
+
+// How a class tag is read: the size of the class-name area, and whether a
+// new class's name is looked up (entity lists) or only passed over (the tags
+// of block definitions).
+struct TClassTagRules {
+  std::size_t NameArea;
+  bool MatchNames;
+};
+
+// Reads one class tag and what belongs to it, never the object's data.
+// Returns the object's kind (kKindNone when unrecognised); on a failed read,
+// or a class name longer than the name area, the input is marked failed.
+std::int32_t ReadClassTag(ArchiveInput& in, TClassTable& table, const TClassTagRules& rules);
+
+// A stored 16-bit count, or the 32-bit count behind the escape 0xFFFF.
+bool ReadStoredCount(ArchiveInput& in, std::int32_t& count);
+
+// A stored count the reader refuses to allocate: negative, or above 65,536
+// while the bytes left could not hold that many objects of 2 bytes.
+inline bool CountTooLarge(std::int32_t count, std::uint64_t remaining) {
+  if (count < 0) return true;
+  return count > 65536 && static_cast<std::uint64_t>(count) > remaining / 2;
+}

@@ -1,0 +1,94 @@
+// The one cursor through which every byte of a drawing is read. Reads are
+// exact: a request for n bytes delivers n bytes or fails. A failure sticks:
+// the rest of the input counts as consumed, every later read fails too and
+// writes nothing, so a run of reads can be checked once at its end and the
+// destinations of the failed reads keep the values they had.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace platform {
+class InputFile;
+}
+
+class ArchiveInput {
+ public:
+  // The largest fixed-size piece that Take may return in one piece.
+  static constexpr std::size_t kMaxTake = 4096;
+
+  ArchiveInput();
+
+  // Reads the open file front to back, in large chunks.
+  void AttachFile(platform::InputFile& file);
+  // Reads a byte string held in memory (it must outlive the reading).
+  void AttachBytes(const void* data, std::size_t size);
+  void Detach();
+
+  bool Failed() const { return failed_; }
+  // Bytes consumed so far.
+  std::uint64_t Offset() const { return base_ + static_cast<std::uint64_t>(pos_ - begin_); }
+  // Where the first failed read began.
+  std::uint64_t FailOffset() const { return failOffset_; }
+  // Bytes that remain after the cursor.
+  std::uint64_t Remaining() const { return failed_ ? 0 : size_ - Offset(); }
+
+  // Marks a failure at the current position (a value the reader refuses).
+  void Fail();
+
+  // n contiguous bytes (n <= kMaxTake), or nullptr when fewer remain.
+  const std::uint8_t* Take(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - pos_) >= n && !failed_) {
+      const std::uint8_t* p = pos_;
+      pos_ += n;
+      return p;
+    }
+    return TakeSlow(n);
+  }
+
+  // Exactly n bytes into dst (any n); nothing is written on failure.
+  bool Read(void* dst, std::size_t n);
+  // Exactly n bytes into s, replacing its content; s is left as it was on failure.
+  bool ReadString(std::string& s, std::size_t n);
+  // Passes over n bytes.
+  bool Skip(std::size_t n);
+
+  bool ReadU8(std::uint8_t& v);
+  bool ReadU16(std::uint16_t& v);
+  bool ReadI32(std::int32_t& v);
+  bool ReadU32(std::uint32_t& v);
+  bool ReadF64(double& v);
+
+ private:
+  const std::uint8_t* TakeSlow(std::size_t n);
+  // Makes at least n bytes available after pos_ when the file still has them.
+  bool Fill(std::size_t n);
+
+  platform::InputFile* file_ = nullptr;
+  std::vector<std::uint8_t> buffer_;
+  const std::uint8_t* begin_ = nullptr;  // the byte at file offset base_
+  const std::uint8_t* pos_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  std::uint64_t base_ = 0;
+  std::uint64_t size_ = 0;
+  std::uint64_t failOffset_ = 0;
+  bool failed_ = false;
+};
+
+// Little-endian decoding from bytes already taken.
+inline std::uint16_t LoadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t LoadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::int16_t LoadI16(const std::uint8_t* p) { return static_cast<std::int16_t>(LoadU16(p)); }
+inline std::int32_t LoadI32(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadU32(p)); }
+inline double LoadF64(const std::uint8_t* p) {
+  std::uint64_t bits = static_cast<std::uint64_t>(LoadU32(p)) | (static_cast<std::uint64_t>(LoadU32(p + 4)) << 32);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}

@@ -1,0 +1,171 @@
+// The block tree: a drawing's block insertions expanded level by level
+// through the definitions they insert, each node with its composed placement,
+// and the used marks and numbers of the definitions. Shared by both readers.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "readers/jwwtype.h"
+
+// The tree stops growing here: a finite but exponential nesting of
+// definitions must not exhaust memory.
+inline constexpr std::int32_t kBlockTreeNodeLimit = 1000000;
+// Bound on the parent links walked by the cycle test, so that a long chain of
+// definitions cannot make the test itself take too long.
+inline constexpr std::int64_t kBlockTreeChainStepLimit = 64 * 1000 * 1000;
+
+namespace block_tree_detail {
+
+// The first definition (in list order) with each block number: the lookup
+// every node and every used mark goes through.
+class FirstDefinitionIndex {
+ public:
+  template <class TDef>
+  FirstDefinitionIndex(const std::vector<TDef>& defs, std::int32_t count) {
+    first_.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) first_.emplace(defs[static_cast<std::size_t>(i)].BlockNumber, i);
+  }
+  std::int32_t Find(std::int32_t blockNumber) const {
+    auto it = first_.find(blockNumber);
+    return it == first_.end() ? -1 : it->second;
+  }
+
+ private:
+  std::unordered_map<std::int32_t, std::int32_t> first_;
+};
+
+inline std::int32_t UsableCount(std::int32_t count, std::size_t length) {
+  if (count < 0) return 0;
+  return static_cast<std::size_t>(count) > length ? static_cast<std::int32_t>(length) : count;
+}
+
+}  // namespace block_tree_detail
+
+// Builds the tree from the drawing's insertions and the definitions. Returns
+// true when the tree was cut at its bound. Used and UseNumber do not depend
+// on the cut: a definition is used when some chain of insertions from the
+// drawing reaches it.
+template <class TDef>
+bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t insertionCount, std::vector<TDef>& defs,
+                    std::int32_t defCount, std::vector<TEntJwwBlockTree>& tree, std::int32_t& treeCount,
+                    std::int32_t& usedDefCount) {
+  using namespace block_tree_detail;
+  tree.clear();
+  treeCount = 0;
+  usedDefCount = 0;
+  defCount = UsableCount(defCount, defs.size());
+  for (std::int32_t i = 0; i < defCount; ++i) {
+    defs[static_cast<std::size_t>(i)].Used = 0;
+    defs[static_cast<std::size_t>(i)].UseNumber = -1;
+  }
+  const std::int32_t top = UsableCount(insertionCount, insertions.size());
+  if (top == 0) return false;
+
+  const FirstDefinitionIndex index(defs, defCount);
+  auto lookUp = [&](TEntJwwBlockTree& node) {
+    node.DefIndex = index.Find(node.BlockNumber);
+    if (node.DefIndex >= 0) node.Name = defs[static_cast<std::size_t>(node.DefIndex)].Name;
+  };
+
+  // Level 0: one node per insertion of the drawing.
+  tree.resize(static_cast<std::size_t>(top));
+  for (std::int32_t j = 0; j < top; ++j) {
+    const TEntJwwBlock& ins = insertions[static_cast<std::size_t>(j)];
+    TEntJwwBlockTree& node = tree[static_cast<std::size_t>(j)];
+    node.Base = ins.Base;
+    node.Level = 0;
+    node.ParentIndex = -1;
+    node.BlockNumber = ins.BlockNumber;
+    node.X = ins.RefX;
+    node.Y = ins.RefY;
+    node.M11 = std::cos(ins.Angle) * ins.ScaleX;
+    node.M12 = -ins.ScaleY * std::sin(ins.Angle);
+    node.M21 = std::sin(ins.Angle) * ins.ScaleX;
+    node.M22 = std::cos(ins.Angle) * ins.ScaleY;
+    lookUp(node);
+  }
+
+  // Expansion, breadth first: nodes appended while the loop runs are
+  // expanded in their turn.
+  bool cut = false;
+  std::int64_t chainSteps = 0;
+  for (std::size_t k = 0; k < tree.size() && !cut; ++k) {
+    const std::int32_t d = tree[k].DefIndex;
+    if (d < 0) continue;
+    const TDef& def = defs[static_cast<std::size_t>(d)];
+    const std::int32_t n = UsableCount(def.Entities.BlockCount, def.Entities.Block.size());
+    if (n <= 0) continue;
+    // A definition that its own chain of parents already inserts would
+    // repeat itself without end: such a node stays a leaf.
+    bool cycle = false;
+    for (std::int32_t p = tree[k].ParentIndex; p >= 0; p = tree[static_cast<std::size_t>(p)].ParentIndex) {
+      if (++chainSteps > kBlockTreeChainStepLimit) {
+        cut = true;
+        break;
+      }
+      if (tree[static_cast<std::size_t>(p)].DefIndex == d) {
+        cycle = true;
+        break;
+      }
+    }
+    if (cut) break;
+    if (cycle) continue;
+    // The parent's placement, copied: appending may move the tree.
+    const double X0 = tree[k].X, Y0 = tree[k].Y;
+    const double A = tree[k].M11, B = tree[k].M12, C = tree[k].M21, D = tree[k].M22;
+    const std::int32_t level = tree[k].Level + 1;
+    for (std::int32_t l = 0; l < n; ++l) {
+      if (tree.size() >= static_cast<std::size_t>(kBlockTreeNodeLimit)) {
+        cut = true;
+        break;
+      }
+      const TEntJwwBlock& ins = def.Entities.Block[static_cast<std::size_t>(l)];
+      TEntJwwBlockTree node;
+      node.Base = def.Base;
+      node.Level = level;
+      node.ParentIndex = static_cast<std::int32_t>(k);
+      node.BlockNumber = ins.BlockNumber;
+      node.X = (A * ins.RefX + X0) + B * ins.RefY;
+      node.Y = (C * ins.RefX + Y0) + D * ins.RefY;
+      const double a11 = std::cos(ins.Angle) * ins.ScaleX;
+      const double a12 = -ins.ScaleY * std::sin(ins.Angle);
+      const double a21 = std::sin(ins.Angle) * ins.ScaleX;
+      const double a22 = std::cos(ins.Angle) * ins.ScaleY;
+      node.M11 = A * a11 + B * a21;
+      node.M12 = A * a12 + B * a22;
+      node.M21 = C * a11 + D * a21;
+      node.M22 = C * a12 + D * a22;
+      lookUp(node);
+      tree.push_back(std::move(node));
+    }
+  }
+  treeCount = static_cast<std::int32_t>(tree.size());
+
+  // Used marks by reachability: the same first-match lookup as the nodes.
+  std::deque<std::int32_t> queue;
+  auto mark = [&](std::int32_t blockNumber) {
+    const std::int32_t d = index.Find(blockNumber);
+    if (d < 0 || defs[static_cast<std::size_t>(d)].Used) return;
+    defs[static_cast<std::size_t>(d)].Used = 1;
+    queue.push_back(d);
+  };
+  for (std::int32_t j = 0; j < top; ++j) mark(insertions[static_cast<std::size_t>(j)].BlockNumber);
+  while (!queue.empty()) {
+    const TDef& def = defs[static_cast<std::size_t>(queue.front())];
+    queue.pop_front();
+    const std::int32_t n = UsableCount(def.Entities.BlockCount, def.Entities.Block.size());
+    for (std::int32_t l = 0; l < n; ++l) mark(def.Entities.Block[static_cast<std::size_t>(l)].BlockNumber);
+  }
+
+  // Numbering of the used definitions in list order.
+  std::int32_t u = 0;
+  for (std::int32_t i = 0; i < defCount; ++i) {
+    if (defs[static_cast<std::size_t>(i)].Used == 1) defs[static_cast<std::size_t>(i)].UseNumber = u++;
+  }
+  usedDefCount = u;
+  return cut;
+}

@@ -1,0 +1,337 @@
+// The body of a drawing, shared by the JWW and the JWS reader: the entity
+// list and the block definitions with their nested entity lists. The two
+// formats store these alike; they differ in the record types that hold texts
+// and dimensions (a template parameter) and in the size of the class-name
+// area (TBodyFormat).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "readers/archive.h"
+#include "readers/archive_input.h"
+#include "readers/jwwtype.h"
+
+struct TBodyFormat {
+  std::size_t ClassNameArea;
+};
+
+// What the reading of one body keeps between its lists: the class table and
+// next map index (shared by every list of the file) and a reusable buffer for
+// strings, so that reading records allocates nothing.
+struct TBodyContext {
+  TBodyContext(ArchiveInput& in, std::int32_t version, const TBodyFormat& format)
+      : In(in), Version(version), EntityTags{format.ClassNameArea, true}, DefinitionTags{format.ClassNameArea, false} {}
+
+  ArchiveInput& In;
+  std::int32_t Version;
+  TClassTable Classes;
+  TClassTagRules EntityTags;
+  TClassTagRules DefinitionTags;
+  std::string Scratch;
+};
+
+// How one entity list grows and what a point without its stored tail gets.
+struct TListSteps {
+  std::int32_t TextsAndDimensions;
+  std::int32_t Others;
+  double PointScaleWithoutTail;
+};
+inline constexpr TListSteps kDrawingListSteps{1000, 1000, 1.0};
+inline constexpr TListSteps kDefinitionListSteps{500, 1000, 0.0};
+
+namespace body_detail {
+
+constexpr std::size_t kSenSize = 47;
+constexpr std::size_t kEnkoSize = 75;
+constexpr std::size_t kTenSize = 35;
+constexpr std::size_t kTenTailSize = 20;
+constexpr std::size_t kMojiSize = 83;
+constexpr std::size_t kSolidSize = 79;
+constexpr std::size_t kBlockSize = 59;
+constexpr std::size_t kDefinitionHeadSize = 27;
+constexpr std::uint8_t kPointTailPenStyle = 100;
+constexpr std::uint16_t kOwnColorPenColor = 10;
+
+inline void StoreText(TShortText& dst, const std::string& s) { dst.Assign(s); }
+inline void StoreText(std::string& dst, const std::string& s) { dst = s; }
+
+inline bool ReadSen(TBodyContext& c, TEntJwwSen& r) {
+  const bool lf = c.Version >= kLongFormVersion;
+  const std::uint8_t* p = c.In.Take(FixedSize(kSenSize, c.Version));
+  if (p == nullptr) return false;
+  p += DecodeBaseHeader(p, lf, r.Base);
+  r.StartX = LoadF64(p);
+  r.StartY = LoadF64(p + 8);
+  r.EndX = LoadF64(p + 16);
+  r.EndY = LoadF64(p + 24);
+  return true;
+}
+
+inline bool ReadEnko(TBodyContext& c, TEntJwwEnko& r) {
+  const bool lf = c.Version >= kLongFormVersion;
+  const std::uint8_t* p = c.In.Take(FixedSize(kEnkoSize, c.Version));
+  if (p == nullptr) return false;
+  p += DecodeBaseHeader(p, lf, r.Base);
+  r.CenterX = LoadF64(p);
+  r.CenterY = LoadF64(p + 8);
+  r.Radius = LoadF64(p + 16);
+  r.StartAngle = LoadF64(p + 24);
+  r.ArcAngle = LoadF64(p + 32);
+  r.TiltAngle = LoadF64(p + 40);
+  r.Flatness = LoadF64(p + 48);
+  r.FullCircle = LoadI32(p + 56);
+  return true;
+}
+
+// A point's fixed part, and its tail when the pen style asks for one; a point
+// without a tail gets code 0, angle 0 and the given scale.
+inline bool ReadTen(TBodyContext& c, TEntJwwTen& r, bool longForm, double scaleWithoutTail) {
+  const std::uint8_t* p = c.In.Take(longForm ? kTenSize : kTenSize - 2);
+  if (p == nullptr) return false;
+  p += DecodeBaseHeader(p, longForm, r.Base);
+  r.X = LoadF64(p);
+  r.Y = LoadF64(p + 8);
+  r.TempPoint = LoadI32(p + 16);
+  if (r.Base.PenStyle != kPointTailPenStyle) {
+    r.Code = 0;
+    r.Angle = 0;
+    r.Scale = scaleWithoutTail;
+    return true;
+  }
+  const std::uint8_t* t = c.In.Take(kTenTailSize);
+  if (t == nullptr) return false;
+  r.Code = LoadI32(t);
+  r.Angle = LoadF64(t + 4);
+  r.Scale = LoadF64(t + 12);
+  return true;
+}
+
+template <class TMoji>
+bool ReadMoji(TBodyContext& c, TMoji& r) {
+  const bool lf = c.Version >= kLongFormVersion;
+  const std::uint8_t* p = c.In.Take(FixedSize(kMojiSize, c.Version));
+  if (p == nullptr) return false;
+  p += DecodeBaseHeader(p, lf, r.Base);
+  r.StartX = LoadF64(p);
+  r.StartY = LoadF64(p + 8);
+  r.EndX = LoadF64(p + 16);
+  r.EndY = LoadF64(p + 24);
+  r.TextKind = LoadI32(p + 32);
+  r.SizeX = LoadF64(p + 36);
+  r.SizeY = LoadF64(p + 44);
+  r.Spacing = LoadF64(p + 52);
+  r.Angle = LoadF64(p + 60);
+  if (!ReadCleanString(c.In, c.Scratch)) return false;
+  StoreText(r.FontName, c.Scratch);
+  if (!ReadCleanString(c.In, c.Scratch)) return false;
+  StoreText(r.Text, c.Scratch);
+  return true;
+}
+
+template <class TSunpo>
+bool ReadSunpo(TBodyContext& c, TSunpo& r) {
+  if (!ReadBaseHeader(c.In, c.Version, r.Base)) return false;
+  if (!ReadSen(c, r.Line)) return false;
+  if (!ReadMoji(c, r.Text)) return false;
+  if (c.Version >= kDimensionExtensionVersion) {
+    const std::uint8_t* m = c.In.Take(2);
+    if (m == nullptr) return false;
+    r.Mode = LoadI16(m);
+    if (!ReadSen(c, r.Line2) || !ReadSen(c, r.Line3)) return false;
+    for (TEntJwwTen& point : r.Points)
+      if (!ReadTen(c, point, true, 0.0)) return false;
+    return true;
+  }
+  // Older files store no extension: every part carries the dimension's own
+  // header, with pen style 0 in the points, and zeros elsewhere.
+  r.Mode = 0;
+  r.Line2 = TEntJwwSen{};
+  r.Line3 = TEntJwwSen{};
+  CopyBaseHeader(r.Base, r.Line2.Base);
+  CopyBaseHeader(r.Base, r.Line3.Base);
+  for (TEntJwwTen& point : r.Points) {
+    point = TEntJwwTen{};
+    CopyBaseHeader(r.Base, point.Base);
+    point.Base.PenStyle = 0;
+  }
+  return true;
+}
+
+inline bool ReadSolid(TBodyContext& c, TEntJwwSolid& r) {
+  const bool lf = c.Version >= kLongFormVersion;
+  const std::uint8_t* p = c.In.Take(FixedSize(kSolidSize, c.Version));
+  if (p == nullptr) return false;
+  p += DecodeBaseHeader(p, lf, r.Base);
+  for (int i = 0; i < 8; ++i) r.Points[i] = LoadF64(p + 8 * i);
+  if (r.Base.PenColor != kOwnColorPenColor) {
+    r.Color = 0;
+    return true;
+  }
+  return c.In.ReadI32(r.Color);
+}
+
+inline bool ReadBlock(TBodyContext& c, TEntJwwBlock& r) {
+  const bool lf = c.Version >= kLongFormVersion;
+  const std::uint8_t* p = c.In.Take(FixedSize(kBlockSize, c.Version));
+  if (p == nullptr) return false;
+  p += DecodeBaseHeader(p, lf, r.Base);
+  r.RefX = LoadF64(p);
+  r.RefY = LoadF64(p + 8);
+  r.ScaleX = LoadF64(p + 16);
+  r.ScaleY = LoadF64(p + 24);
+  r.Angle = LoadF64(p + 32);
+  r.BlockNumber = LoadI32(p + 40);
+  return true;
+}
+
+// Reads one object into list L with count c, growing L in steps of s. The
+// guard: a record whose reading fails is dropped (the count goes back) and
+// gets no order entry; the failure goes no further.
+template <class TRecord, class ReadFn>
+void ReadGuarded(std::vector<TRecord>& list, std::int32_t& count, std::int32_t step, std::int32_t kind,
+                 std::vector<TEntJwwIndex>& order, std::int32_t& written, ReadFn read) {
+  if (count % step == 0) list.resize(static_cast<std::size_t>(count / step + 1) * static_cast<std::size_t>(step));
+  ++count;
+  if (!read(list[static_cast<std::size_t>(count - 1)])) {
+    --count;
+    return;
+  }
+  order[static_cast<std::size_t>(written)] = TEntJwwIndex{kind, count - 1};
+  ++written;
+}
+
+template <class TRecord>
+void CutToCount(std::vector<TRecord>& list, std::int32_t count) {
+  list.resize(static_cast<std::size_t>(count));
+  list.shrink_to_fit();
+}
+
+}  // namespace body_detail
+
+// Reads count objects into lists (its order list already holds count
+// entries). Returns false when the body reading must end: a failed tag read,
+// or any read failure (the next tag read would fail as well). A list read to
+// its end is cut to its counts.
+template <class TLists>
+bool ReadEntityObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps) {
+  using namespace body_detail;
+  std::int32_t taken = 0;
+  std::int32_t written = 0;
+  auto& order = lists.Order;
+  while (taken < count) {
+    const std::int32_t kind = ReadClassTag(c.In, c.Classes, c.EntityTags);
+    if (c.In.Failed()) return false;
+    // An unrecognised class: nothing of the object can be passed over, so
+    // its first bytes are read as the next tag; it is not counted.
+    if (kind == kKindNone) continue;
+    switch (kind) {
+      case kKindSen:
+        ReadGuarded(lists.Sen, lists.SenCount, steps.Others, kind, order, written,
+                    [&](TEntJwwSen& r) { return ReadSen(c, r); });
+        break;
+      case kKindEnko:
+        ReadGuarded(lists.Enko, lists.EnkoCount, steps.Others, kind, order, written,
+                    [&](TEntJwwEnko& r) { return ReadEnko(c, r); });
+        break;
+      case kKindTen:
+        ReadGuarded(lists.Ten, lists.TenCount, steps.Others, kind, order, written, [&](TEntJwwTen& r) {
+          return ReadTen(c, r, c.Version >= kLongFormVersion, steps.PointScaleWithoutTail);
+        });
+        break;
+      case kKindMoji:
+        ReadGuarded(lists.Moji, lists.MojiCount, steps.TextsAndDimensions, kind, order, written,
+                    [&](auto& r) { return ReadMoji(c, r); });
+        break;
+      case kKindSunpo:
+        ReadGuarded(lists.Sunpo, lists.SunpoCount, steps.TextsAndDimensions, kind, order, written,
+                    [&](auto& r) { return ReadSunpo(c, r); });
+        break;
+      case kKindSolid:
+        ReadGuarded(lists.Solid, lists.SolidCount, steps.Others, kind, order, written,
+                    [&](TEntJwwSolid& r) { return ReadSolid(c, r); });
+        break;
+      default:
+        ReadGuarded(lists.Block, lists.BlockCount, steps.Others, kind, order, written,
+                    [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
+        break;
+    }
+    ++taken;
+    ++c.Classes.NextMapIndex;
+    if (c.In.Failed()) return false;
+  }
+  CutToCount(lists.Sen, lists.SenCount);
+  CutToCount(lists.Enko, lists.EnkoCount);
+  CutToCount(lists.Ten, lists.TenCount);
+  CutToCount(lists.Moji, lists.MojiCount);
+  CutToCount(lists.Sunpo, lists.SunpoCount);
+  CutToCount(lists.Solid, lists.SolidCount);
+  CutToCount(lists.Block, lists.BlockCount);
+  return true;
+}
+
+// The drawing's entity list: its count (kept in storedCount), then its
+// objects. The class table and next map index start afresh here.
+template <class TLists>
+bool ReadEntityList(TBodyContext& c, TLists& lists, std::int32_t& storedCount) {
+  std::int32_t count = 0;
+  if (!ReadStoredCount(c.In, count)) return false;
+  storedCount = count;
+  if (CountTooLarge(count, c.In.Remaining())) {
+    c.In.Fail();
+    return false;
+  }
+  lists.Order.assign(static_cast<std::size_t>(count), TEntJwwIndex{});
+  c.Classes.Reset();
+  return ReadEntityObjects(c, lists, count, kDrawingListSteps);
+}
+
+// The block definition section. Both definition counts (the reader's and the
+// stored one) are set only once the list exists at its stored length.
+template <class TDef>
+bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t& listCount,
+                          std::int32_t& storedCount) {
+  using namespace body_detail;
+  listCount = 0;
+  storedCount = 0;
+  std::int32_t count = 0;
+  if (!ReadStoredCount(c.In, count)) return false;
+  if (count == 0) return true;
+  if (CountTooLarge(count, c.In.Remaining())) {
+    c.In.Fail();
+    return false;
+  }
+  defs.assign(static_cast<std::size_t>(count), TDef{});
+  listCount = count;
+  storedCount = count;
+  const bool lf = c.Version >= kLongFormVersion;
+  for (std::int32_t k = 1; k <= count; ++k) {
+    TDef& def = defs[static_cast<std::size_t>(k - 1)];
+    // The definition's tag does not steer its reading; a new class only uses
+    // up its map index.
+    ReadClassTag(c.In, c.Classes, c.DefinitionTags);
+    const std::uint8_t* p = c.In.Take(FixedSize(kDefinitionHeadSize, c.Version));
+    if (p == nullptr) return false;
+    p += DecodeBaseHeader(p, lf, def.Base);
+    def.BlockNumber = LoadI32(p);
+    def.RefFlag = LoadI32(p + 4);
+    def.Stamp = LoadI32(p + 8);
+    if (static_cast<std::uint32_t>(def.Stamp) >= 0x80000000u) {
+      if (!c.In.Skip(8)) return false;
+      def.Stamp = k;
+    }
+    if (!ReadCleanString(c.In, def.Name)) return false;
+    std::int32_t entityCount = 0;
+    if (!ReadStoredCount(c.In, entityCount)) return false;
+    def.EntityCount = entityCount;
+    if (CountTooLarge(entityCount, c.In.Remaining())) {
+      c.In.Fail();
+      return false;
+    }
+    def.Entities.Order.assign(static_cast<std::size_t>(entityCount), TEntJwwIndex{});
+    ++c.Classes.NextMapIndex;  // the definition itself
+    if (!ReadEntityObjects(c, def.Entities, entityCount, kDefinitionListSteps)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,109 @@
+#include "readers/jwsunit.h"
+
+#include <cstring>
+
+#include "platform/input_file.h"
+#include "readers/block_tree.h"
+#include "readers/body_reader.h"
+
+namespace {
+constexpr char kJwsSignature[7] = {'J', 'w', 's', 'D', 'a', 't', 'a'};
+// The 193 bytes after the signature carry nothing the reader interprets.
+constexpr std::size_t kUninterpretedHeaderBytes = 193;
+// A JWS class name is taken into an area of this many bytes.
+constexpr TBodyFormat kJwsFormat{200};
+// JWS layer groups hold only their scale; their state reads as 2.
+constexpr std::int32_t kLayerGroupState = 2;
+}  // namespace
+
+TJwsData::TJwsData() { Reset(); }
+
+TJwsData::~TJwsData() { Clear(); }
+
+bool TJwsData::IsJwsFile(const std::string& path) {
+  platform::InputFile file;
+  if (!file.Open(path)) return false;
+  char head[7];
+  return file.Read(head, sizeof head) == sizeof head && std::memcmp(head, kJwsSignature, sizeof head) == 0;
+}
+
+void TJwsData::Reset() {
+  std::memset(Signature, 0, sizeof Signature);
+  Version = 0;
+  std::memset(HeaderReals1, 0, sizeof HeaderReals1);
+  std::memset(HeaderIntegers, 0, sizeof HeaderIntegers);
+  std::memset(HeaderReals2, 0, sizeof HeaderReals2);
+  EntityCount = 0;
+  StoredDefCount = 0;
+  LayerGroup.clear();
+  Entities = TJwsEntityLists{};
+  BlockDef.clear();
+  BlockDef.shrink_to_fit();
+  BlockDefCount = 0;
+  BlockTree.clear();
+  BlockTree.shrink_to_fit();
+  BlockTreeCount = 0;
+  UsedDefCount = 0;
+  FailOffset_ = 0;
+  BlockTreeCut_ = false;
+}
+
+void TJwsData::Clear() {
+  // The nested lists belong to their definitions and go with them.
+  Reset();
+}
+
+bool TJwsData::LoadFromFile(const std::string& path) {
+  Reset();
+  platform::InputFile file;
+  if (!file.Open(path)) {
+    BuildBlockTree();
+    return false;
+  }
+  Input_.AttachFile(file);
+  const bool ok = Load(Input_);
+  Input_.Detach();
+  return ok;
+}
+
+bool TJwsData::LoadFromBytes(const void* data, std::size_t size) {
+  Reset();
+  Input_.AttachBytes(data, size);
+  const bool ok = Load(Input_);
+  Input_.Detach();
+  return ok;
+}
+
+void TJwsData::ReadHeader(ArchiveInput& in) {
+  char signature[7];
+  if (in.Read(signature, sizeof signature)) std::memcpy(Signature, signature, sizeof signature);
+  // Read and dropped, never passed by seeking: the file is read front to back.
+  in.Skip(kUninterpretedHeaderBytes);
+  in.ReadI32(Version);
+  for (double& r : HeaderReals1) in.ReadF64(r);
+  for (TEntJwwLayerGroup& group : LayerGroup) {
+    if (!in.ReadF64(group.Scale)) break;
+    group.State = kLayerGroupState;
+  }
+  for (std::int32_t& i : HeaderIntegers) in.ReadI32(i);
+  for (double& r : HeaderReals2) in.ReadF64(r);
+}
+
+bool TJwsData::Load(ArchiveInput& in) {
+  LayerGroup.assign(16, TEntJwwLayerGroup{});
+  ReadHeader(in);
+  TBodyContext context(in, Version, kJwsFormat);
+  if (!in.Failed() && ReadEntityList(context, Entities, EntityCount))
+    ReadBlockDefinitions(context, BlockDef, BlockDefCount, StoredDefCount);
+  BuildBlockTree();
+  if (in.Failed()) {
+    FailOffset_ = in.FailOffset();
+    return false;
+  }
+  return true;
+}
+
+void TJwsData::BuildBlockTree() {
+  BlockTreeCut_ = ::BuildBlockTree(Entities.Block, Entities.BlockCount, BlockDef, BlockDefCount, BlockTree,
+                                   BlockTreeCount, UsedDefCount);
+}

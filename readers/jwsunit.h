@@ -1,0 +1,59 @@
+// TJwsData: reads one JWS file at a time, from its fixed 452-byte header to
+// the end of its block definitions, then expands its block insertions into a
+// tree. A class of its own beside TJwwData, on the same primitives and body
+// reading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "readers/archive_input.h"
+#include "readers/jwwtype.h"
+
+class TJwsData {
+ public:
+  TJwsData();
+  virtual ~TJwsData();
+  TJwsData(const TJwsData&) = delete;
+  TJwsData& operator=(const TJwsData&) = delete;
+
+  // True only when the file can be opened and its first 7 bytes are "JwsData".
+  bool IsJwsFile(const std::string& path);
+  // Reads the file as far as it can; true only when every read succeeded up
+  // to the end of the block definitions. Whatever was read stays held.
+  bool LoadFromFile(const std::string& path);
+  // The same over bytes in memory (fuzzing, tests).
+  bool LoadFromBytes(const void* data, std::size_t size);
+  void Reset();
+  void Clear();
+
+  // Where the last load stopped reading; meaningful when it returned false.
+  std::uint64_t FailOffset() const { return FailOffset_; }
+  // True when the last block tree stopped growing at its bound.
+  bool BlockTreeCut() const { return BlockTreeCut_; }
+
+  char Signature[8] = {};  // 7 bytes and a terminator
+  std::int32_t Version = 0;
+  double HeaderReals1[2] = {};
+  std::int32_t HeaderIntegers[6] = {};
+  double HeaderReals2[10] = {};
+  std::int32_t EntityCount = 0;     // as the file states it
+  std::int32_t StoredDefCount = 0;  // as the file states it
+  std::vector<TEntJwwLayerGroup> LayerGroup;
+  TJwsEntityLists Entities;  // entity order and the seven kind lists
+  std::vector<TEntJwwBlockDef2> BlockDef;
+  std::int32_t BlockDefCount = 0;  // read access for the search runs, with BlockDef
+  std::vector<TEntJwwBlockTree> BlockTree;
+  std::int32_t BlockTreeCount = 0;
+  std::int32_t UsedDefCount = 0;
+
+ private:
+  bool Load(ArchiveInput& in);
+  void ReadHeader(ArchiveInput& in);
+  void BuildBlockTree();
+
+  ArchiveInput Input_;
+  std::uint64_t FailOffset_ = 0;
+  bool BlockTreeCut_ = false;
+};

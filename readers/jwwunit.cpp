@@ -1,0 +1,121 @@
+#include "readers/jwwunit.h"
+
+#include <cstring>
+
+#include "platform/input_file.h"
+#include "readers/block_tree.h"
+#include "readers/body_reader.h"
+
+namespace {
+constexpr char kJwwSignature[8] = {'J', 'w', 'w', 'D', 'a', 't', 'a', '.'};
+constexpr std::int32_t kLowestVersion = 220;
+// A JWW class name is taken into an area of this many bytes.
+constexpr TBodyFormat kJwwFormat{2048};
+}  // namespace
+
+TJwwData::TJwwData() { Reset(); }
+
+TJwwData::~TJwwData() { Clear(); }
+
+bool TJwwData::IsJwwFile(const std::string& path) {
+  platform::InputFile file;
+  if (!file.Open(path)) return false;
+  char head[8];
+  return file.Read(head, sizeof head) == sizeof head && std::memcmp(head, kJwwSignature, sizeof head) == 0;
+}
+
+void TJwwData::Reset() {
+  Header = TEntJwwHeader{};
+  LayerGroup.clear();
+  Layer.clear();
+  ColorNo.clear();
+  LineType.clear();
+  RandLine.clear();
+  DoubleLineType.clear();
+  ColorEx.clear();
+  LineTypeEx.clear();
+  MojiKind.clear();
+  Entities = TJwwEntityLists{};
+  BlockDef.clear();
+  BlockDef.shrink_to_fit();
+  BlockDefCount = 0;
+  BlockTree.clear();
+  BlockTree.shrink_to_fit();
+  BlockTreeCount = 0;
+  UsedDefCount = 0;
+  FailOffset_ = 0;
+  BlockTreeCut_ = false;
+}
+
+void TJwwData::Clear() {
+  // The nested lists belong to their definitions and go with them.
+  Reset();
+}
+
+void TJwwData::AllocateHeaderTables() {
+  LayerGroup.assign(16, TEntJwwLayerGroup{});
+  Layer.assign(256, TEntJwwLayer{});
+  ColorNo.assign(10, TEntJwwColorNo{});
+  LineType.assign(8, TEntJwwLineTypeNo{});
+  RandLine.assign(5, TEntJwwRandLineNo{});
+  DoubleLineType.assign(4, TEntJwwLineTypeNo{});
+  ColorEx.assign(257, TEntJwwColorExNo{});
+  LineTypeEx.assign(33, TEntJwwLineTypeExNo{});
+  MojiKind.assign(10, TEntJwwMojiKind{});
+}
+
+bool TJwwData::LoadFromFile(const std::string& path) {
+  Reset();
+  platform::InputFile file;
+  if (!file.Open(path)) {
+    BuildBlockTree();
+    return false;
+  }
+  Input_.AttachFile(file);
+  const bool ok = Load(Input_);
+  Input_.Detach();
+  return ok;
+}
+
+bool TJwwData::LoadFromBytes(const void* data, std::size_t size) {
+  Reset();
+  Input_.AttachBytes(data, size);
+  const bool ok = Load(Input_);
+  Input_.Detach();
+  return ok;
+}
+
+bool TJwwData::Load(ArchiveInput& in) {
+  AllocateHeaderTables();
+  ReadHeader(in);
+  if (in.Failed()) {
+    FailOffset_ = in.FailOffset();
+    BuildBlockTree();
+    return false;
+  }
+  // Too old a version: nothing after the version number is read, and no tree built.
+  if (Header.Version < kLowestVersion) {
+    FailOffset_ = in.Offset();
+    return false;
+  }
+  ReadBody(in);
+  BuildBlockTree();
+  // Any read failure makes the load fail, also one inside the very last
+  // object, which the per-object guard alone would let pass.
+  if (in.Failed()) {
+    FailOffset_ = in.FailOffset();
+    return false;
+  }
+  return true;
+}
+
+void TJwwData::ReadBody(ArchiveInput& in) {
+  TBodyContext context(in, Header.Version, kJwwFormat);
+  if (!ReadEntityList(context, Entities, Header.EntityCount)) return;
+  ReadBlockDefinitions(context, BlockDef, BlockDefCount, Header.BlockDefCount);
+}
+
+void TJwwData::BuildBlockTree() {
+  BlockTreeCut_ = ::BuildBlockTree(Entities.Block, Entities.BlockCount, BlockDef, BlockDefCount, BlockTree,
+                                   BlockTreeCount, UsedDefCount);
+}

@@ -1,0 +1,62 @@
+// TJwwData: reads one JWW drawing at a time, from its header to the end of
+// its block definitions, then expands its block insertions into a tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "readers/archive_input.h"
+#include "readers/jwwtype.h"
+
+class TJwwData {
+ public:
+  TJwwData();
+  virtual ~TJwwData();
+  TJwwData(const TJwwData&) = delete;
+  TJwwData& operator=(const TJwwData&) = delete;
+
+  // True only when the file can be opened and its first 8 bytes are "JwwData.".
+  bool IsJwwFile(const std::string& path);
+  // Reads the file as far as it can; true only when every read succeeded up
+  // to the end of the block definitions. Whatever was read stays held.
+  bool LoadFromFile(const std::string& path);
+  // The same over bytes in memory (fuzzing, tests).
+  bool LoadFromBytes(const void* data, std::size_t size);
+  void Reset();
+  void Clear();
+
+  // Where the last load stopped reading because a read failed or a stored
+  // value was refused; meaningful when the load returned false.
+  std::uint64_t FailOffset() const { return FailOffset_; }
+  // True when the last block tree stopped growing at its bound.
+  bool BlockTreeCut() const { return BlockTreeCut_; }
+
+  TEntJwwHeader Header;
+  std::vector<TEntJwwLayerGroup> LayerGroup;
+  std::vector<TEntJwwLayer> Layer;
+  std::vector<TEntJwwColorNo> ColorNo;
+  std::vector<TEntJwwLineTypeNo> LineType;
+  std::vector<TEntJwwRandLineNo> RandLine;
+  std::vector<TEntJwwLineTypeNo> DoubleLineType;
+  std::vector<TEntJwwColorExNo> ColorEx;
+  std::vector<TEntJwwLineTypeExNo> LineTypeEx;
+  std::vector<TEntJwwMojiKind> MojiKind;
+  TJwwEntityLists Entities;  // entity order and the seven kind lists
+  std::vector<TEntJwwBlockDef> BlockDef;
+  std::int32_t BlockDefCount = 0;  // read access for the search runs, with BlockDef
+  std::vector<TEntJwwBlockTree> BlockTree;
+  std::int32_t BlockTreeCount = 0;
+  std::int32_t UsedDefCount = 0;
+
+ private:
+  bool Load(ArchiveInput& in);
+  void AllocateHeaderTables();
+  void ReadHeader(ArchiveInput& in);
+  void ReadBody(ArchiveInput& in);
+  void BuildBlockTree();
+
+  ArchiveInput Input_;
+  std::uint64_t FailOffset_ = 0;
+  bool BlockTreeCut_ = false;
+};
