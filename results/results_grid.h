@@ -1,3 +1,39 @@
-// The results grid as plain data: a header row and up to 32766 data rows of
-// three CP932 byte strings (file name, full path, block name).
+// The results grid as plain data: row 0 is the header row, rows 1 to
+// RowCount() - 1 are data rows of three CP932 byte strings (file name, full
+// path, block name). The runs write rows from 1 on and then set the row
+// count; rows beyond the row count keep no meaning.
 #pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+class TResultsGrid {
+ public:
+  static constexpr int kColumns = 3;
+  static constexpr int kMaxDataRows = 32766;
+
+  // Two rows (the header and one empty data row), as the window starts.
+  TResultsGrid();
+
+  // Row 0: "ファイル名", "フルパスファイル名", "定義ブロック名".
+  void WriteHeaderRow();
+
+  // Cells outside the grid's storage (column beyond 2, row beyond 32766)
+  // are ignored on writing and read as empty.
+  void SetCell(int column, int row, std::string text);
+  const std::string& Cell(int column, int row) const;
+
+  int RowCount() const { return rowCount_; }
+  // At least 2 (the header and one row), at most 32767.
+  void SetRowCount(int rowCount);
+
+  // The selected row; the find moves it. Kept within 1 .. RowCount() - 1.
+  int CurrentRow() const { return currentRow_; }
+  void SetCurrentRow(int row);
+
+ private:
+  std::vector<std::array<std::string, kColumns>> rows_;
+  int rowCount_ = 2;
+  int currentRow_ = 1;
+};
