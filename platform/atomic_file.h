@@ -1,0 +1,35 @@
+// Replacing a whole file so that a failure never costs the file that was
+// there: the bytes go to a new file beside the target, which is flushed to
+// the disk, closed and only then renamed over the target. When any step
+// fails the new file is removed and the target stays exactly as it was, so
+// neither a truncated nor a partly written file remains.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class AtomicWriteStatus {
+  Written,       // the target now holds exactly the bytes given
+  CannotCreate,  // nothing could be created: bad name, missing or read-only folder,
+                 // a target that is a folder or a device, or a read-only target
+  WriteFailed,   // writing, flushing, closing or renaming failed (a full disk)
+};
+
+// Writes the bytes as the whole content of the file named by its CP932 path.
+// A symbolic link is followed, so the file it points to is replaced. A new
+// file gets the usual permissions (umask applied); a replaced file keeps its
+// permission bits and, where the process may set them, its owner.
+AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_view bytes);
+
+// The steps of WriteFileAtomically, for tests that make one of them fail.
+enum class AtomicWriteStep { Create, Write, Sync, Close, Rename };
+
+// Until reset with std::nullopt, every WriteFileAtomically fails at the given
+// step as if the system call had failed there (the calls before it are made
+// for real, so the clean-up is the real one too).
+void FailAtomicWriteStepForTesting(std::optional<AtomicWriteStep> step);
+
+}  // namespace platform
