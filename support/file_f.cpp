@@ -1,0 +1,212 @@
+#include "support/file_f.h"
+
+#include <cstdio>
+#include <set>
+
+#include "platform/file_search.h"
+#include "platform/key_state.h"
+#include "platform/path_rules.h"
+#include "platform/text_map.h"
+
+std::vector<TFileListFormat> FileList;
+int FileListCount = 0;
+std::vector<TFolderTreeFormat> FolderTree;
+int FolderTreeCount = 0;
+
+namespace {
+
+constexpr std::size_t kListingStep = 100;
+
+std::size_t CharLength(std::string_view text, std::size_t i) {
+  return platform::IsPathLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
+// Index of the dot that starts the extension of the name part, or npos. Dots
+// are looked for only where a character starts.
+std::size_t ExtensionDot(std::string_view path) {
+  const std::size_t brk = platform::LastPathBreak(path);
+  std::size_t i = brk == std::string_view::npos ? 0 : brk + 1;
+  std::size_t dot = std::string_view::npos;
+  for (; i < path.size(); i += CharLength(path, i)) {
+    if (path[i] == '.') dot = i;
+  }
+  return dot;
+}
+
+// '*' matches any run of characters, '?' exactly one; a double-byte character
+// counts as one. Both texts are upper-cased already.
+bool WildcardMatch(std::string_view mask, std::string_view name) {
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t m = 0, n = 0, starMask = npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      starMask = ++m;
+      starName = n;
+      continue;
+    }
+    if (m < mask.size()) {
+      const std::size_t ml = CharLength(mask, m), nl = CharLength(name, n);
+      if ((ml == 1 && mask[m] == '?') || mask.substr(m, ml) == name.substr(n, nl)) {
+        m += ml;
+        n += nl;
+        continue;
+      }
+    }
+    if (starMask == npos) return false;
+    starName += CharLength(name, starName);
+    n = starName;
+    m = starMask;
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+// Matches as the system's file search does: letter case ignored, and a mask
+// ending in ".*" also takes a name without an extension ("*.*" takes all).
+bool MaskMatches(const std::string& upperMask, std::string_view name) {
+  const std::string upperName = platform::AnsiUpper(name);
+  if (WildcardMatch(upperMask, upperName)) return true;
+  const std::string_view mask = upperMask;
+  return mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+         WildcardMatch(mask.substr(0, mask.size() - 2), upperName);
+}
+
+std::string DateTextOf(const platform::WriteTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d", t.Year, t.Month, t.Day);
+  return text;
+}
+
+std::string TimeTextOf(const platform::WriteTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
+  return text;
+}
+
+// The entries the system's search would show: no hidden or system entries.
+bool Listable(const platform::FolderEntry& entry) { return !entry.IsHidden && !entry.IsSystem; }
+
+// Makes room for one more record: the array grows by a whole step when the
+// count passes a multiple of 100.
+template <typename Record>
+Record& AppendRecord(std::vector<Record>& list, int& count) {
+  ++count;
+  const auto n = static_cast<std::size_t>(count);
+  if (n % kListingStep == 1) list.resize(n + kListingStep - 1);
+  return list[n - 1];
+}
+
+void AddFolderRecord(const platform::FolderEntry& entry, const std::string& parentPath, int parentIndex, int depth) {
+  TFolderTreeFormat& record = AppendRecord(FolderTree, FolderTreeCount);
+  record.Name = entry.Name;
+  record.FullPath = parentPath + entry.Name;
+  record.ParentPath = parentPath;
+  record.ParentIndex = parentIndex;
+  record.Depth = depth;
+  record.DateText = DateTextOf(entry.LastWrite);
+  record.TimeText = TimeTextOf(entry.LastWrite);
+}
+
+}  // namespace
+
+std::string ExeFileName() { return platform::ExecutablePath(); }
+
+std::string FilePathOf(std::string_view path) {
+  const std::size_t brk = platform::LastPathBreak(path);
+  return brk == std::string_view::npos ? std::string() : std::string(path.substr(0, brk + 1));
+}
+
+std::string FileNameOf(std::string_view path) {
+  const std::size_t brk = platform::LastPathBreak(path);
+  return std::string(brk == std::string_view::npos ? path : path.substr(brk + 1));
+}
+
+std::string UpperFileExt(std::string_view path) {
+  const std::size_t dot = ExtensionDot(path);
+  return dot == std::string_view::npos ? std::string() : platform::AnsiUpper(path.substr(dot));
+}
+
+std::string ChangeExt(std::string_view path, std::string_view newExt) {
+  const std::size_t dot = ExtensionDot(path);
+  std::string changed(dot == std::string_view::npos ? path : path.substr(0, dot));
+  changed += newExt;
+  return changed;
+}
+
+bool FileExistsAt(const std::string& path) { return platform::FileExists(path); }
+
+bool FolderExistsAt(const std::string& path) { return platform::FolderExists(path); }
+
+bool EscPressed() { return platform::EscKeyDown(); }
+
+void ClearListings() {
+  FileList.clear();
+  FileListCount = 0;
+  FolderTree.clear();
+  FolderTreeCount = 0;
+}
+
+int ListFiles(const std::string& folder, const std::string& mask, bool includeFolders) {
+  FileListCount = 0;
+  FileList.clear();
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::ListFolderEntries(folder, entries)) return 0;
+  const std::string upperMask = platform::AnsiUpper(mask);
+  for (const platform::FolderEntry& entry : entries) {
+    if (!Listable(entry) || !MaskMatches(upperMask, entry.Name)) continue;
+    if (entry.IsFolder && !includeFolders) continue;
+    TFileListFormat& record = AppendRecord(FileList, FileListCount);
+    record.Name = entry.Name;
+    record.FullPath = folder + entry.Name;
+    record.Ext = UpperFileExt(entry.Name);
+    record.Size = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.Size));
+    record.DateText = DateTextOf(entry.LastWrite);
+    record.TimeText = TimeTextOf(entry.LastWrite);
+    record.IsArchive = entry.IsArchive ? 1 : 0;
+    record.IsReadOnly = entry.IsReadOnly ? 1 : 0;
+    record.IsFolder = entry.IsFolder ? 1 : 0;
+  }
+  return FileListCount;
+}
+
+int ListFolderTree(const std::string& folder) {
+  FolderTreeCount = 0;
+  FolderTree.clear();
+  bool stopped = false;
+
+  // Every folder of this walk, the top one included, by identity: a symbolic
+  // link back up the tree or to a folder seen already leads nowhere new.
+  std::set<platform::FolderIdentity> seen;
+  platform::FolderIdentity top;
+  if (platform::FolderIdentityOf(folder, top)) seen.insert(top);
+
+  // Lists the subfolders of parentPath under record parentIndex; false when Esc stopped it.
+  std::vector<platform::FolderEntry> entries;
+  const auto listChildren = [&](const std::string& parentPath, int parentIndex, int depth) {
+    platform::ListFolderEntries(parentPath, entries);
+    for (const platform::FolderEntry& entry : entries) {
+      if (EscPressed()) return false;
+      if (!Listable(entry) || !entry.IsFolder) continue;
+      if (!seen.insert(entry.Identity).second) continue;
+      AddFolderRecord(entry, parentPath, parentIndex, depth);
+    }
+    return true;
+  };
+
+  if (!listChildren(folder, -1, 0)) return -1;
+  for (int i = 0; i < FolderTreeCount; ++i) {
+    if (EscPressed()) {
+      stopped = true;
+      break;
+    }
+    const auto at = static_cast<std::size_t>(i);
+    // Copied: appending children may move the records.
+    const std::string sub = FolderTree[at].FullPath + platform::kPathSeparator;
+    const int depth = FolderTree[at].Depth + 1;
+    if (!listChildren(sub, i, depth)) {
+      stopped = true;
+      break;
+    }
+  }
+  return stopped ? -1 : FolderTreeCount;
+}

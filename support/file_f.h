@@ -1,0 +1,85 @@
+// Path helpers, the directory listings and the Esc poll. Paths are CP932
+// strings; a folder path handed to a listing routine ends with the path
+// separator, because the routines append names to it directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One entry of a folder, as ListFiles records it.
+struct TFileListFormat {
+  std::string Name;       // entry name
+  std::string FullPath;   // the listed folder followed by Name
+  std::string Ext;        // UpperFileExt(Name): ".JWW"; empty when there is none
+  std::int32_t Size = 0;  // low 32 bits of the size in bytes
+  std::string DateText;   // last write, local time: "yyyy/mm/dd"
+  std::string TimeText;   // "hh:mm:ss", seconds in two-second steps
+  std::uint8_t IsArchive = 0;
+  std::uint8_t IsReadOnly = 0;
+  std::uint8_t IsFolder = 0;
+};
+
+// One folder of a folder tree, as ListFolderTree records it.
+struct TFolderTreeFormat {
+  std::string Name;
+  std::string FullPath;           // ParentPath followed by Name, no trailing separator
+  std::string ParentPath;         // ends with the separator
+  std::int32_t ParentIndex = -1;  // index of the parent's record; -1 directly in the top folder
+  std::int32_t Depth = 0;         // 0 directly in the top folder
+  std::string DateText;
+  std::string TimeText;
+};
+
+// The listings. Entries 0 .. count - 1 are valid; the arrays grow in steps of
+// 100 and are not shrunk while a listing runs, so their length is the count
+// rounded up to a multiple of 100. A listing call replaces what was there.
+extern std::vector<TFileListFormat> FileList;
+extern int FileListCount;
+extern std::vector<TFolderTreeFormat> FolderTree;
+extern int FolderTreeCount;
+
+// Full path of the running program file; empty when it cannot be told.
+std::string ExeFileName();
+
+// The folder part of path, up to and including the last separator (or drive
+// colon); empty when there is none.
+std::string FilePathOf(std::string_view path);
+
+// The part of path behind the last separator (or drive colon).
+std::string FileNameOf(std::string_view path);
+
+// The extension of the name part, from its last dot, dot included, upper-cased
+// (".JWW"); empty when the name part has no dot.
+std::string UpperFileExt(std::string_view path);
+
+// path with its extension replaced by newExt (dot included), or newExt added
+// when there is none; an empty newExt removes the extension.
+std::string ChangeExt(std::string_view path, std::string_view newExt);
+
+// True when an entry that is not a folder exists at path.
+bool FileExistsAt(const std::string& path);
+
+// True when a folder exists at path.
+bool FolderExistsAt(const std::string& path);
+
+// True when the Esc key is down at the moment of the call.
+bool EscPressed();
+
+// Empties both listings and sets both counts to 0.
+void ClearListings();
+
+// Lists the entries of folder whose names match mask ('*' and '?' wildcards,
+// letter case ignored, "*.*" matches every name), in name order; hidden
+// entries and "." and ".." never appear, folders only when includeFolders.
+// Returns FileListCount; 0 for a folder that does not exist or cannot be read.
+int ListFiles(const std::string& folder, const std::string& mask, bool includeFolders);
+
+// Lists every subfolder of folder at any depth, breadth first: first the
+// folders directly inside it, then the children of the first of them, and so
+// on. Hidden folders and everything below them are left out, and a folder
+// reached a second time in the same walk (through a symbolic link) is neither
+// listed again nor entered. Returns FolderTreeCount, or -1 when Esc stopped
+// the walk; the folders found until then stay listed.
+int ListFolderTree(const std::string& folder);
