@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +19,10 @@ inline constexpr std::int32_t kBlockTreeNodeLimit = 1000000;
 // Bound on the parent links walked by the cycle test, so that a long chain of
 // definitions cannot make the test itself take too long.
 inline constexpr std::int64_t kBlockTreeChainStepLimit = 64 * 1000 * 1000;
+// Bound on the bytes of definition names copied into the nodes: every node
+// holds its definition's name, so a long name inserted by many nodes would
+// exhaust memory well below the node bound.
+inline constexpr std::size_t kBlockTreeNameByteLimit = 64u * 1024 * 1024;
 
 namespace block_tree_detail {
 
@@ -66,12 +72,21 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
   if (top == 0) return false;
 
   const FirstDefinitionIndex index(defs, defCount);
+  // False when the node's name would pass the name bound: the tree is cut
+  // before that node.
+  std::size_t nameBytes = 0;
   auto lookUp = [&](TEntJwwBlockTree& node) {
     node.DefIndex = index.Find(node.BlockNumber);
-    if (node.DefIndex >= 0) node.Name = defs[static_cast<std::size_t>(node.DefIndex)].Name;
+    if (node.DefIndex < 0) return true;
+    const std::string& name = defs[static_cast<std::size_t>(node.DefIndex)].Name;
+    if (name.size() > kBlockTreeNameByteLimit - nameBytes) return false;
+    nameBytes += name.size();
+    node.Name = name;
+    return true;
   };
 
   // Level 0: one node per insertion of the drawing.
+  bool cut = false;
   tree.resize(static_cast<std::size_t>(top));
   for (std::int32_t j = 0; j < top; ++j) {
     const TEntJwwBlock& ins = insertions[static_cast<std::size_t>(j)];
@@ -86,12 +101,15 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
     node.M12 = -ins.ScaleY * std::sin(ins.Angle);
     node.M21 = std::sin(ins.Angle) * ins.ScaleX;
     node.M22 = std::cos(ins.Angle) * ins.ScaleY;
-    lookUp(node);
+    if (!lookUp(node)) {
+      tree.resize(static_cast<std::size_t>(j));
+      cut = true;
+      break;
+    }
   }
 
   // Expansion, breadth first: nodes appended while the loop runs are
   // expanded in their turn.
-  bool cut = false;
   std::int64_t chainSteps = 0;
   for (std::size_t k = 0; k < tree.size() && !cut; ++k) {
     const std::int32_t d = tree[k].DefIndex;
@@ -139,7 +157,10 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
       node.M12 = A * a12 + B * a22;
       node.M21 = C * a11 + D * a21;
       node.M22 = C * a12 + D * a22;
-      lookUp(node);
+      if (!lookUp(node)) {
+        cut = true;
+        break;
+      }
       tree.push_back(std::move(node));
     }
   }
