@@ -1,0 +1,235 @@
+#include "platform/file_search.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/codepage.h"
+#include "platform/key_state.h"
+#include "platform/path_rules.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class FileSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("tessaro-search-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(root_ / "ro.jww", fs::perms::owner_all, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  // UTF-8 relative path -> file holding bytes.
+  void Put(const std::string& rel, const std::string& bytes = "x") {
+    const fs::path p = root_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  std::string Cp932Root() const { return platform::Utf8ToCp932(root_.string()) + "/"; }
+
+  std::vector<platform::FolderEntry> List(const std::string& cp932Folder) {
+    std::vector<platform::FolderEntry> entries;
+    EXPECT_TRUE(platform::ListFolderEntries(cp932Folder, entries));
+    return entries;
+  }
+  const platform::FolderEntry* Find(const std::vector<platform::FolderEntry>& entries, const std::string& name) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.Name == name; });
+    return it == entries.end() ? nullptr : &*it;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(FileSearchTest, EntriesComeSortedByTheirCp932Bytes) {
+  // UTF-8 order: b, Ω (CE A9), ア (E3 82 A2), 表 (E8 A1 A8), ｱ (EF BD B1).
+  // CP932 order: b, ア (83 41), Ω (83 B6), 表 (95 5C), ｱ (B1).
+  for (const char* name : {"ｱ", "表", "Ω", "b", "ア"}) Put(name);
+  std::vector<std::string> names;
+  for (const auto& e : List(Cp932Root())) names.push_back(e.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "\x83\x41", "\x83\xB6", "\x95\x5C", "\xB1"}));
+}
+
+TEST_F(FileSearchTest, NamesCp932CannotHoldAreLeftOut) {
+  Put("\xF0\x9F\x98\x80.jww");  // an emoji
+  Put("caf\xC3\xA9.jww");       // é is not in CP932
+  Put("\xFF\xFE.jww");          // not even UTF-8
+  Put("ok.jww");
+  const auto entries = List(Cp932Root());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Name, "ok.jww");
+}
+
+TEST_F(FileSearchTest, AttributesSizeAndKinds) {
+  Put("plain.jww", "0123456789");
+  Put(".hidden.jww");
+  Put("ro.jww");
+  fs::create_directory(root_ / "dir");
+  fs::create_directory_symlink(root_ / "dir", root_ / "dirlink");
+  fs::create_symlink(root_ / "plain.jww", root_ / "filelink.jww");
+  fs::create_symlink(root_ / "nowhere", root_ / "dangling.jww");
+  ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+  fs::permissions(root_ / "ro.jww", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  const auto entries = List(Cp932Root());
+  EXPECT_EQ(Find(entries, "dangling.jww"), nullptr);
+  EXPECT_EQ(Find(entries, "."), nullptr);
+  EXPECT_EQ(Find(entries, ".."), nullptr);
+
+  const auto* plain = Find(entries, "plain.jww");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->Size, 10u);
+  EXPECT_TRUE(plain->IsArchive);
+  EXPECT_FALSE(plain->IsFolder || plain->IsHidden || plain->IsSystem || plain->IsReadOnly);
+
+  const auto* hidden = Find(entries, ".hidden.jww");
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_TRUE(hidden->IsHidden);
+
+  // Read-only means the user may not write it (root may write anything).
+  const auto* ro = Find(entries, "ro.jww");
+  ASSERT_NE(ro, nullptr);
+  EXPECT_EQ(ro->IsReadOnly, ::access((root_ / "ro.jww").c_str(), W_OK) != 0);
+
+  const auto* dir = Find(entries, "dir");
+  const auto* dirLink = Find(entries, "dirlink");
+  ASSERT_NE(dir, nullptr);
+  ASSERT_NE(dirLink, nullptr);
+  EXPECT_TRUE(dir->IsFolder && dirLink->IsFolder);
+  EXPECT_FALSE(dir->IsArchive);
+  EXPECT_EQ(dir->Identity, dirLink->Identity);
+  platform::FolderIdentity direct;
+  ASSERT_TRUE(platform::FolderIdentityOf(Cp932Root() + "dir", direct));
+  EXPECT_EQ(direct, dir->Identity);
+
+  const auto* fileLink = Find(entries, "filelink.jww");
+  ASSERT_NE(fileLink, nullptr);
+  EXPECT_TRUE(fileLink->IsArchive);
+  EXPECT_EQ(fileLink->Size, 10u);
+
+  const auto* pipe = Find(entries, "pipe");
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_TRUE(pipe->IsSystem);
+  EXPECT_FALSE(pipe->IsArchive || pipe->IsFolder);
+}
+
+TEST_F(FileSearchTest, WriteTimeIsLocalWithSecondsRoundedDownToEven) {
+  struct Case {
+    int hour, minute, second;
+    long nanos;
+    int shownSecond;
+  };
+  for (const Case& c :
+       {Case{10, 15, 27, 999999999, 26}, Case{10, 15, 28, 0, 28}, Case{23, 59, 59, 500, 58}, Case{0, 0, 1, 0, 0}}) {
+    Put("t.jww");
+    std::tm local{};
+    local.tm_year = 2023 - 1900;
+    local.tm_mon = 3;  // April
+    local.tm_mday = 5;
+    local.tm_hour = c.hour;
+    local.tm_min = c.minute;
+    local.tm_sec = c.second;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), c.nanos}, {std::mktime(&local), c.nanos}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root_ / "t.jww").c_str(), times, 0), 0);
+    const auto entries = List(Cp932Root());
+    ASSERT_EQ(entries.size(), 1u);
+    const platform::WriteTime& t = entries[0].LastWrite;
+    EXPECT_EQ(t.Year, 2023);
+    EXPECT_EQ(t.Month, 4);
+    EXPECT_EQ(t.Day, 5);
+    EXPECT_EQ(t.Hour, c.hour);
+    EXPECT_EQ(t.Minute, c.minute);
+    EXPECT_EQ(t.Second, c.shownSecond) << c.second;
+  }
+}
+
+TEST_F(FileSearchTest, AFolderThatCannotBeReadListsNothing) {
+  Put("file.jww");
+  std::vector<platform::FolderEntry> entries(3);
+  EXPECT_FALSE(platform::ListFolderEntries(Cp932Root() + "missing/", entries));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_FALSE(platform::ListFolderEntries(Cp932Root() + "file.jww/", entries));
+  EXPECT_FALSE(platform::ListFolderEntries("", entries));
+  EXPECT_FALSE(platform::ListFolderEntries("\x81", entries));  // an unfinished CP932 character
+}
+
+TEST_F(FileSearchTest, ExistenceTests) {
+  Put("表/plan.jww");
+  fs::create_directory_symlink(root_ / "表", root_ / "link");
+  const std::string r = Cp932Root();
+  const std::string hyo = "\x95\x5C";
+  struct Case {
+    std::string path;
+    bool file, folder;
+  };
+  for (const Case& c :
+       {Case{r + hyo + "/plan.jww", true, false}, Case{r + hyo, false, true}, Case{r + hyo + "/", false, true},
+        Case{r + "link", false, true}, Case{r + "link/plan.jww", true, false},
+        Case{r + hyo + "/plan.jww/", false, false}, Case{r + "missing", false, false}, Case{"", false, false}}) {
+    EXPECT_EQ(platform::FileExists(c.path), c.file) << platform::Cp932ToUtf8(c.path);
+    EXPECT_EQ(platform::FolderExists(c.path), c.folder) << platform::Cp932ToUtf8(c.path);
+  }
+  platform::FolderIdentity id;
+  EXPECT_FALSE(platform::FolderIdentityOf(r + hyo + "/plan.jww", id));
+}
+
+TEST(ExecutablePath, NamesThisTestProgram) {
+  const std::string exe = platform::ExecutablePath();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ(exe.front(), '/');
+  EXPECT_EQ(fs::path(exe).filename(), "test_platform");
+  EXPECT_TRUE(platform::FileExists(exe));
+}
+
+TEST(PathRules, BreaksAreFoundOnlyWhereACharacterStarts) {
+  using platform::kPosixPathRules;
+  using platform::kWindowsPathRules;
+  using platform::LastPathBreak;
+  constexpr auto npos = std::string_view::npos;
+  const std::string hyo = "\x95\x5C";  // 表: its second byte is '\'
+  struct Case {
+    std::string path;
+    std::size_t windows, posix;
+  };
+  for (const Case& c : {Case{"C:\\data\\" + hyo, 7, npos}, Case{"C:\\" + hyo + "\\x", 5, npos},
+                        Case{"C:" + hyo, 1, npos}, Case{hyo, npos, npos}, Case{"/a/b\\c:d", 6, 2},
+                        Case{"/a/" + hyo + "/", npos, 5}, Case{"\x95", npos, npos}, Case{"a\\\x95", 1, npos}}) {
+    EXPECT_EQ(LastPathBreak(c.path, kWindowsPathRules), c.windows) << platform::Cp932ToUtf8(c.path);
+    EXPECT_EQ(LastPathBreak(c.path, kPosixPathRules), c.posix) << platform::Cp932ToUtf8(c.path);
+  }
+  EXPECT_TRUE(platform::EndsWithPathSeparator("C:\\data\\", kWindowsPathRules));
+  EXPECT_FALSE(platform::EndsWithPathSeparator("C:\\" + hyo, kWindowsPathRules));
+  EXPECT_FALSE(platform::EndsWithPathSeparator("C:", kWindowsPathRules));
+  EXPECT_TRUE(platform::EndsWithPathSeparator("/data/", kPosixPathRules));
+  EXPECT_FALSE(platform::EndsWithPathSeparator("/data\\", kPosixPathRules));
+  EXPECT_EQ(platform::kPathSeparator, '/');
+}
+
+TEST(EscKeySource, DefaultsToNeverDownAndFollowsTheInstalledSource) {
+  EXPECT_FALSE(platform::EscKeyDown());
+  int calls = 0;
+  platform::SetEscKeySource([&calls] { return ++calls == 3; });
+  EXPECT_FALSE(platform::EscKeyDown());
+  EXPECT_FALSE(platform::EscKeyDown());
+  EXPECT_TRUE(platform::EscKeyDown());
+  EXPECT_FALSE(platform::EscKeyDown());
+  platform::SetEscKeySource(nullptr);
+  EXPECT_FALSE(platform::EscKeyDown());
+  EXPECT_EQ(calls, 4);
+}
+
+}  // namespace
