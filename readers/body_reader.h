@@ -5,8 +5,11 @@
 // area (TBodyFormat).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "readers/archive.h"
@@ -54,8 +57,29 @@ constexpr std::size_t kDefinitionHeadSize = 27;
 constexpr std::uint8_t kPointTailPenStyle = 100;
 constexpr std::uint16_t kOwnColorPenColor = 10;
 
-inline void StoreText(TShortText& dst, const std::string& s) { dst.Assign(s); }
-inline void StoreText(std::string& dst, const std::string& s) { dst = s; }
+// A text field of a record: a JWS record's string takes the text straight
+// from the input; a JWW record's 256-byte field takes it through the scratch
+// buffer, cut to 255 bytes.
+inline bool ReadText(TBodyContext& c, std::string& dst) { return ReadCleanString(c.In, dst); }
+inline bool ReadText(TBodyContext& c, TShortText& dst) {
+  if (!ReadCleanString(c.In, c.Scratch)) return false;
+  dst.Assign(c.Scratch);
+  return true;
+}
+
+// The fewest bytes one stored object of each kind can take (its class tag
+// included, short form): no list can hold more objects of a kind than the
+// bytes left allow, which bounds what a list is given room for up front.
+constexpr std::size_t kFewestStoredBytes[8] = {
+    2,
+    2 + kSenSize - 2,
+    2 + kEnkoSize - 2,
+    2 + kTenSize - 2,
+    2 + kMojiSize,
+    2 + 13 + kSenSize - 2 + kMojiSize,
+    2 + kSolidSize - 2,
+    2 + kBlockSize - 2,
+};
 
 inline bool ReadSen(TBodyContext& c, TEntJwwSen& r) {
   const bool lf = c.Version >= kLongFormVersion;
@@ -123,11 +147,7 @@ bool ReadMoji(TBodyContext& c, TMoji& r) {
   r.SizeY = LoadF64(p + 44);
   r.Spacing = LoadF64(p + 52);
   r.Angle = LoadF64(p + 60);
-  if (!ReadCleanString(c.In, c.Scratch)) return false;
-  StoreText(r.FontName, c.Scratch);
-  if (!ReadCleanString(c.In, c.Scratch)) return false;
-  StoreText(r.Text, c.Scratch);
-  return true;
+  return ReadText(c, r.FontName) && ReadText(c, r.Text);
 }
 
 template <class TSunpo>
@@ -186,40 +206,56 @@ inline bool ReadBlock(TBodyContext& c, TEntJwwBlock& r) {
   return true;
 }
 
-// Reads one object into list L with count c, growing L in steps of s. The
-// guard: a record whose reading fails is dropped (the count goes back) and
-// gets no order entry; the failure goes no further.
+// Reads one object into list L with count c. The guard: a record whose
+// reading fails is dropped (the count goes back) and gets no order entry; the
+// failure goes no further. While a list is read its length is its count, so
+// no element beyond the count is ever made or copied; FinishList gives it its
+// stepped length when the list is not read to its end.
 template <class TRecord, class ReadFn>
-void ReadGuarded(std::vector<TRecord>& list, std::int32_t& count, std::int32_t step, std::int32_t kind,
-                 std::vector<TEntJwwIndex>& order, std::int32_t& written, ReadFn read) {
-  if (count % step == 0) list.resize(static_cast<std::size_t>(count / step + 1) * static_cast<std::size_t>(step));
-  ++count;
-  if (!read(list[static_cast<std::size_t>(count - 1)])) {
-    --count;
+void ReadGuarded(std::vector<TRecord>& list, std::int32_t& count, std::int32_t kind, std::vector<TEntJwwIndex>& order,
+                 std::int32_t& written, ReadFn read) {
+  TRecord& record = list.emplace_back();
+  if (!read(record)) {
+    list.pop_back();
     return;
   }
+  ++count;
   order[static_cast<std::size_t>(written)] = TEntJwwIndex{kind, count - 1};
   ++written;
 }
 
+// Room for as many records as the list could still hold.
 template <class TRecord>
-void CutToCount(std::vector<TRecord>& list, std::int32_t count) {
-  list.resize(static_cast<std::size_t>(count));
-  list.shrink_to_fit();
+void ReserveFor(std::vector<TRecord>& list, std::int32_t count, std::uint64_t remaining, std::int32_t kind) {
+  const std::uint64_t fit = remaining / kFewestStoredBytes[kind] + 1;
+  list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), fit)));
 }
 
-}  // namespace body_detail
+// A list read to its end is cut to its count. A list whose reading stopped
+// at a failure keeps the length that growth in steps of s gave it: the next
+// multiple of s above the last count at which it grew (the failed object's
+// attempt included), 0 when it never grew.
+template <class TRecord>
+void FinishList(std::vector<TRecord>& list, std::int32_t count, bool readToEnd, bool failedHere, std::int32_t step) {
+  if (readToEnd) {
+    list.resize(static_cast<std::size_t>(count));
+    return;
+  }
+  const std::int32_t attempts = count + (failedHere ? 1 : 0);
+  if (attempts > 0) list.resize(static_cast<std::size_t>((attempts - 1) / step + 1) * static_cast<std::size_t>(step));
+}
 
 // Reads count objects into lists (its order list already holds count
-// entries). Returns false when the body reading must end: a failed tag read,
-// or any read failure (the next tag read would fail as well). A list read to
-// its end is cut to its counts.
+// entries, its kind lists are empty). Returns false when the body reading
+// must end: a failed tag read, or any read failure (the next tag read would
+// fail as well); failedKind then names the kind whose object failed, or 0.
 template <class TLists>
-bool ReadEntityObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps) {
-  using namespace body_detail;
+bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps,
+                 std::int32_t& failedKind) {
   std::int32_t taken = 0;
   std::int32_t written = 0;
   auto& order = lists.Order;
+  failedKind = kKindNone;
   while (taken < count) {
     const std::int32_t kind = ReadClassTag(c.In, c.Classes, c.EntityTags);
     if (c.In.Failed()) return false;
@@ -228,47 +264,103 @@ bool ReadEntityObjects(TBodyContext& c, TLists& lists, std::int32_t count, const
     if (kind == kKindNone) continue;
     switch (kind) {
       case kKindSen:
-        ReadGuarded(lists.Sen, lists.SenCount, steps.Others, kind, order, written,
-                    [&](TEntJwwSen& r) { return ReadSen(c, r); });
+        ReadGuarded(lists.Sen, lists.SenCount, kind, order, written, [&](TEntJwwSen& r) { return ReadSen(c, r); });
         break;
       case kKindEnko:
-        ReadGuarded(lists.Enko, lists.EnkoCount, steps.Others, kind, order, written,
-                    [&](TEntJwwEnko& r) { return ReadEnko(c, r); });
+        ReadGuarded(lists.Enko, lists.EnkoCount, kind, order, written, [&](TEntJwwEnko& r) { return ReadEnko(c, r); });
         break;
       case kKindTen:
-        ReadGuarded(lists.Ten, lists.TenCount, steps.Others, kind, order, written, [&](TEntJwwTen& r) {
+        ReadGuarded(lists.Ten, lists.TenCount, kind, order, written, [&](TEntJwwTen& r) {
           return ReadTen(c, r, c.Version >= kLongFormVersion, steps.PointScaleWithoutTail);
         });
         break;
       case kKindMoji:
-        ReadGuarded(lists.Moji, lists.MojiCount, steps.TextsAndDimensions, kind, order, written,
-                    [&](auto& r) { return ReadMoji(c, r); });
+        ReadGuarded(lists.Moji, lists.MojiCount, kind, order, written, [&](auto& r) { return ReadMoji(c, r); });
         break;
       case kKindSunpo:
-        ReadGuarded(lists.Sunpo, lists.SunpoCount, steps.TextsAndDimensions, kind, order, written,
-                    [&](auto& r) { return ReadSunpo(c, r); });
+        ReadGuarded(lists.Sunpo, lists.SunpoCount, kind, order, written, [&](auto& r) { return ReadSunpo(c, r); });
         break;
       case kKindSolid:
-        ReadGuarded(lists.Solid, lists.SolidCount, steps.Others, kind, order, written,
+        ReadGuarded(lists.Solid, lists.SolidCount, kind, order, written,
                     [&](TEntJwwSolid& r) { return ReadSolid(c, r); });
         break;
       default:
-        ReadGuarded(lists.Block, lists.BlockCount, steps.Others, kind, order, written,
+        ReadGuarded(lists.Block, lists.BlockCount, kind, order, written,
                     [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
         break;
     }
     ++taken;
     ++c.Classes.NextMapIndex;
-    if (c.In.Failed()) return false;
+    if (c.In.Failed()) {
+      failedKind = kind;
+      return false;
+    }
   }
-  CutToCount(lists.Sen, lists.SenCount);
-  CutToCount(lists.Enko, lists.EnkoCount);
-  CutToCount(lists.Ten, lists.TenCount);
-  CutToCount(lists.Moji, lists.MojiCount);
-  CutToCount(lists.Sunpo, lists.SunpoCount);
-  CutToCount(lists.Solid, lists.SolidCount);
-  CutToCount(lists.Block, lists.BlockCount);
   return true;
+}
+
+template <class TLists>
+void FinishLists(TLists& lists, bool readToEnd, std::int32_t failedKind, const TListSteps& steps) {
+  const std::int32_t t = steps.TextsAndDimensions, o = steps.Others;
+  FinishList(lists.Sen, lists.SenCount, readToEnd, failedKind == kKindSen, o);
+  FinishList(lists.Enko, lists.EnkoCount, readToEnd, failedKind == kKindEnko, o);
+  FinishList(lists.Ten, lists.TenCount, readToEnd, failedKind == kKindTen, o);
+  FinishList(lists.Moji, lists.MojiCount, readToEnd, failedKind == kKindMoji, t);
+  FinishList(lists.Sunpo, lists.SunpoCount, readToEnd, failedKind == kKindSunpo, t);
+  FinishList(lists.Solid, lists.SolidCount, readToEnd, failedKind == kKindSolid, o);
+  FinishList(lists.Block, lists.BlockCount, readToEnd, failedKind == kKindBlock, o);
+}
+
+// Moves a staged list into its definition with an allocation of its exact
+// length; the stage keeps its room for the next definition.
+template <class TRecord>
+void MoveStaged(std::vector<TRecord>& stage, std::vector<TRecord>& list) {
+  list.assign(std::make_move_iterator(stage.begin()), std::make_move_iterator(stage.end()));
+  stage.clear();
+}
+
+template <class TLists>
+void MoveStagedLists(TLists& stage, TLists& lists) {
+  MoveStaged(stage.Sen, lists.Sen);
+  MoveStaged(stage.Enko, lists.Enko);
+  MoveStaged(stage.Ten, lists.Ten);
+  MoveStaged(stage.Moji, lists.Moji);
+  MoveStaged(stage.Sunpo, lists.Sunpo);
+  MoveStaged(stage.Solid, lists.Solid);
+  MoveStaged(stage.Block, lists.Block);
+  lists.SenCount = stage.SenCount;
+  lists.EnkoCount = stage.EnkoCount;
+  lists.TenCount = stage.TenCount;
+  lists.MojiCount = stage.MojiCount;
+  lists.SunpoCount = stage.SunpoCount;
+  lists.SolidCount = stage.SolidCount;
+  lists.BlockCount = stage.BlockCount;
+  stage.SenCount = stage.EnkoCount = stage.TenCount = stage.MojiCount = stage.SunpoCount = stage.SolidCount =
+      stage.BlockCount = 0;
+}
+
+}  // namespace body_detail
+
+// Reads count objects into the drawing's lists (its order list already holds
+// count entries). Returns false when the body reading must end. Each kind
+// list gets room up front for as many records as the bytes left could hold:
+// room that is never written costs no memory, and the records are never
+// moved while the list grows. A list read to its end is cut to its count.
+template <class TLists>
+bool ReadEntityObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps) {
+  using namespace body_detail;
+  const std::uint64_t remaining = c.In.Remaining();
+  ReserveFor(lists.Sen, count, remaining, kKindSen);
+  ReserveFor(lists.Enko, count, remaining, kKindEnko);
+  ReserveFor(lists.Ten, count, remaining, kKindTen);
+  ReserveFor(lists.Moji, count, remaining, kKindMoji);
+  ReserveFor(lists.Sunpo, count, remaining, kKindSunpo);
+  ReserveFor(lists.Solid, count, remaining, kKindSolid);
+  ReserveFor(lists.Block, count, remaining, kKindBlock);
+  std::int32_t failedKind = kKindNone;
+  const bool ok = ReadObjects(c, lists, count, steps, failedKind);
+  FinishLists(lists, ok, failedKind, steps);
+  return ok;
 }
 
 // The drawing's entity list: its count (kept in storedCount), then its
@@ -306,6 +398,7 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
   listCount = count;
   storedCount = count;
   const bool lf = c.Version >= kLongFormVersion;
+  decltype(TDef::Entities) stage;
   for (std::int32_t k = 1; k <= count; ++k) {
     TDef& def = defs[static_cast<std::size_t>(k - 1)];
     // The definition's tag does not steer its reading; a new class only uses
@@ -331,7 +424,15 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
     }
     def.Entities.Order.assign(static_cast<std::size_t>(entityCount), TEntJwwIndex{});
     ++c.Classes.NextMapIndex;  // the definition itself
-    if (!ReadEntityObjects(c, def.Entities, entityCount, kDefinitionListSteps)) return false;
+    // The entities are read into the stage, whose room is reused from one
+    // definition to the next, and then moved into lists of their exact length.
+    std::swap(stage.Order, def.Entities.Order);
+    std::int32_t failedKind = kKindNone;
+    const bool ok = ReadObjects(c, stage, entityCount, kDefinitionListSteps, failedKind);
+    std::swap(stage.Order, def.Entities.Order);
+    MoveStagedLists(stage, def.Entities);
+    FinishLists(def.Entities, ok, failedKind, kDefinitionListSteps);
+    if (!ok) return false;
   }
   return true;
 }
