@@ -1,0 +1,298 @@
+#include "support/file_f.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/codepage.h"
+#include "platform/key_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHyo = "\x95\x5C";  // 表: its second byte is the backslash
+
+TEST(PathHelpers, SplitAndExtensionTable) {
+  struct Case {
+    std::string path, folder, name, ext, changed;  // changed: ChangeExt(path, ".dat")
+  };
+  for (const Case& c : {
+           Case{"/a/b/plan.jww", "/a/b/", "plan.jww", ".JWW", "/a/b/plan.dat"},
+           Case{"/a/v1.2/readme", "/a/v1.2/", "readme", "", "/a/v1.2/readme.dat"},
+           Case{"/a/b.c/d.e.jWs", "/a/b.c/", "d.e.jWs", ".JWS", "/a/b.c/d.e.dat"},
+           Case{"plan", "", "plan", "", "plan.dat"},
+           Case{"plan.", "", "plan.", ".", "plan.dat"},
+           Case{"/a/b/", "/a/b/", "", "", "/a/b/.dat"},
+           Case{"/" + kHyo + "/" + kHyo + ".jww", "/" + kHyo + "/", kHyo + ".jww", ".JWW",
+                "/" + kHyo + "/" + kHyo + ".dat"},
+           // On Linux '\' and ':' are name characters.
+           Case{"/d/C:\\x.jw", "/d/", "C:\\x.jw", ".JW", "/d/C:\\x.dat"},
+           // Full-width letters are upper-cased; a second byte never is (0x83 0x61 is ヂ).
+           Case{"/d/p.\x82\x81\x83\x61", "/d/", "p.\x82\x81\x83\x61", ".\x82\x60\x83\x61", "/d/p.dat"},
+       }) {
+    EXPECT_EQ(FilePathOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+    EXPECT_EQ(UpperFileExt(c.path), c.ext) << c.path;
+    EXPECT_EQ(ChangeExt(c.path, ".dat"), c.changed) << c.path;
+  }
+  EXPECT_EQ(ChangeExt("/a/b/plan.jww", ""), "/a/b/plan");
+  EXPECT_EQ(ChangeExt("/a/v1.2/readme", ""), "/a/v1.2/readme");
+}
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class ListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("tessaro-listing-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(root_);
+    ClearListings();
+  }
+  void TearDown() override {
+    platform::SetEscKeySource(nullptr);
+    ClearListings();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  void Put(const std::string& utf8Rel, const std::string& bytes = "x") {
+    const fs::path p = root_ / utf8Rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  void Folder(const std::string& utf8Rel) { fs::create_directories(root_ / utf8Rel); }
+  // The CP932 path of the root, with the separator the listing routines expect.
+  std::string Top() const { return platform::Utf8ToCp932(root_.string()) + "/"; }
+
+  static std::vector<std::string> ListedNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < FileListCount; ++i) names.push_back(FileList[static_cast<std::size_t>(i)].Name);
+    return names;
+  }
+  static std::vector<std::string> TreeNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < FolderTreeCount; ++i) names.push_back(FolderTree[static_cast<std::size_t>(i)].Name);
+    return names;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(ListingTest, MaskMatchesAsTheSystemSearchDoes) {
+  for (const char* name : {"plan.jww", "PLAN2.JWS", "plan.jwk", "plan.jw", "note.txt", "x.jww.bak", ".hidden.jww",
+                           "README", "a.b.Jwc", "plan1.jww"})
+    Put(name);
+  struct Case {
+    std::string mask;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : {
+           // The star runs across dots: x.jww.bak matches, its extension is .BAK.
+           Case{"*.jw*", {"PLAN2.JWS", "a.b.Jwc", "plan.jw", "plan.jwk", "plan.jww", "plan1.jww", "x.jww.bak"}},
+           Case{"*.JWW", {"plan.jww", "plan1.jww"}},
+           Case{"*.*",
+                {"PLAN2.JWS", "README", "a.b.Jwc", "note.txt", "plan.jw", "plan.jwk", "plan.jww", "plan1.jww",
+                 "x.jww.bak"}},
+           Case{"*",
+                {"PLAN2.JWS", "README", "a.b.Jwc", "note.txt", "plan.jw", "plan.jwk", "plan.jww", "plan1.jww",
+                 "x.jww.bak"}},
+           Case{"p?an*", {"PLAN2.JWS", "plan.jw", "plan.jwk", "plan.jww", "plan1.jww"}},
+           Case{"readme.*", {"README"}},
+           Case{"*.jw", {"plan.jw"}},
+           Case{"*.dxf", {}},
+       }) {
+    EXPECT_EQ(ListFiles(Top(), c.mask, false), static_cast<int>(c.names.size())) << c.mask;
+    EXPECT_EQ(ListedNames(), c.names) << c.mask;
+  }
+}
+
+TEST_F(ListingTest, RecordsCarryPathExtensionSizeAndKind) {
+  Put("plan.jww", "0123456789");
+  Put("表.jww", "abc");
+  Put("sub/inner.jww");
+  ASSERT_EQ(ListFiles(Top(), "*.jw*", false), 2);
+  const TFileListFormat& plan = FileList[0];
+  EXPECT_EQ(plan.Name, "plan.jww");
+  EXPECT_EQ(plan.FullPath, Top() + "plan.jww");
+  EXPECT_EQ(plan.Ext, ".JWW");
+  EXPECT_EQ(plan.Size, 10);
+  EXPECT_EQ(plan.IsArchive, 1);
+  EXPECT_EQ(plan.IsFolder, 0);
+  const TFileListFormat& hyo = FileList[1];
+  EXPECT_EQ(hyo.Name, kHyo + ".jww");
+  EXPECT_EQ(hyo.FullPath, Top() + kHyo + ".jww");
+  EXPECT_EQ(hyo.Ext, ".JWW");
+  EXPECT_EQ(hyo.Size, 3);
+  EXPECT_TRUE(FileExistsAt(hyo.FullPath));
+  EXPECT_FALSE(FolderExistsAt(hyo.FullPath));
+  EXPECT_TRUE(FolderExistsAt(Top() + "sub"));
+  EXPECT_FALSE(FileExistsAt(Top() + "sub"));
+}
+
+TEST_F(ListingTest, FoldersOnlyWhenAsked) {
+  Folder("A");
+  Folder("B.jwfolder");
+  Folder(".hidden");
+  EXPECT_EQ(ListFiles(Top(), "*.*", false), 0);
+  ASSERT_EQ(ListFiles(Top(), "*.*", true), 2);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A", "B.jwfolder"}));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(FileList[static_cast<std::size_t>(i)].IsFolder, 1);
+    EXPECT_EQ(FileList[static_cast<std::size_t>(i)].IsArchive, 0);
+  }
+  EXPECT_EQ(FileList[1].Ext, ".JWFOLDER");
+}
+
+TEST_F(ListingTest, ListGrowsInStepsOfAHundred) {
+  for (int i = 0; i < 250; ++i) Put("f" + std::to_string(1000 + i) + ".jww");
+  EXPECT_EQ(ListFiles(Top(), "*.jw*", false), 250);
+  EXPECT_EQ(FileListCount, 250);
+  EXPECT_EQ(FileList.size(), 300u);
+  EXPECT_EQ(FileList[249].Name, "f1249.jww");
+  EXPECT_TRUE(FileList[250].Name.empty());
+
+  // A later listing replaces the earlier one; a missing folder lists nothing.
+  EXPECT_EQ(ListFiles(Top(), "f1000.*", false), 1);
+  EXPECT_EQ(FileList.size(), 100u);
+  EXPECT_EQ(ListFiles(Top() + "missing/", "*.*", true), 0);
+  EXPECT_EQ(FileListCount, 0);
+  EXPECT_TRUE(FileList.empty());
+}
+
+TEST_F(ListingTest, SizeIsTheLowThirtyTwoBitsSigned) {
+  Put("big.jww");
+  fs::resize_file(root_ / "big.jww", 3ull << 30);  // sparse: 3 GiB
+  ASSERT_EQ(ListFiles(Top(), "*.jww", false), 1);
+  EXPECT_EQ(FileList[0].Size, -1073741824);
+}
+
+TEST_F(ListingTest, DateAndTimeTextsInTwoSecondSteps) {
+  struct Case {
+    int month, day, hour, minute, second;
+    std::string date, time;
+  };
+  for (const Case& c :
+       {Case{4, 5, 10, 15, 27, "2023/04/05", "10:15:26"}, Case{12, 31, 23, 59, 59, "2023/12/31", "23:59:58"},
+        Case{1, 1, 0, 0, 0, "2023/01/01", "00:00:00"}, Case{7, 9, 8, 7, 6, "2023/07/09", "08:07:06"}}) {
+    Put("t.jww");
+    std::tm local{};
+    local.tm_year = 2023 - 1900;
+    local.tm_mon = c.month - 1;
+    local.tm_mday = c.day;
+    local.tm_hour = c.hour;
+    local.tm_min = c.minute;
+    local.tm_sec = c.second;
+    local.tm_isdst = -1;
+    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(900);
+    fs::last_write_time(root_ / "t.jww", std::chrono::file_clock::from_sys(when));
+    Folder("d");
+    fs::last_write_time(root_ / "d", std::chrono::file_clock::from_sys(when));
+    ASSERT_EQ(ListFiles(Top(), "t.jww", false), 1);
+    EXPECT_EQ(FileList[0].DateText, c.date);
+    EXPECT_EQ(FileList[0].TimeText, c.time);
+    ASSERT_EQ(ListFolderTree(Top()), 1);
+    EXPECT_EQ(FolderTree[0].DateText, c.date);
+    EXPECT_EQ(FolderTree[0].TimeText, c.time);
+  }
+}
+
+TEST_F(ListingTest, FolderTreeIsBreadthFirstWithParentsAndDepths) {
+  for (const char* f : {"A/A1", "A/A2/deep", "B/B1", ".H/inner", "A/.hidden"}) Folder(f);
+  Put("A/file.jww");
+  Put("top.jww");
+  ASSERT_EQ(ListFolderTree(Top()), 6);
+  EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "B", "A1", "A2", "B1", "deep"}));
+  const std::vector<int> parents{-1, -1, 0, 0, 1, 3}, depths{0, 0, 1, 1, 1, 2};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(FolderTree[i].ParentIndex, parents[i]) << i;
+    EXPECT_EQ(FolderTree[i].Depth, depths[i]) << i;
+  }
+  EXPECT_EQ(FolderTree[0].ParentPath, Top());
+  EXPECT_EQ(FolderTree[0].FullPath, Top() + "A");
+  EXPECT_EQ(FolderTree[5].ParentPath, Top() + "A/A2/");
+  EXPECT_EQ(FolderTree[5].FullPath, Top() + "A/A2/deep");
+  EXPECT_EQ(FolderTree.size(), 100u);
+
+  // A later walk replaces the earlier one; a missing top folder has no subfolders.
+  EXPECT_EQ(ListFolderTree(Top() + "B/"), 1);
+  EXPECT_EQ(FolderTree[0].FullPath, Top() + "B/B1");
+  EXPECT_EQ(FolderTree[0].ParentIndex, -1);
+  EXPECT_EQ(ListFolderTree(Top() + "missing/"), 0);
+  EXPECT_TRUE(FolderTree.empty());
+
+  ClearListings();
+  EXPECT_EQ(FolderTreeCount, 0);
+  EXPECT_EQ(FileListCount, 0);
+}
+
+TEST_F(ListingTest, FolderTreeWithJapaneseNames) {
+  Folder("表/図面");
+  ASSERT_EQ(ListFolderTree(Top()), 2);
+  EXPECT_EQ(FolderTree[1].FullPath, Top() + kHyo + "/" + platform::Utf8ToCp932("図面"));
+  EXPECT_EQ(FolderTree[1].ParentPath, Top() + kHyo + "/");
+  EXPECT_TRUE(FolderExistsAt(FolderTree[1].FullPath));
+}
+
+TEST_F(ListingTest, LinkLoopsAreNotWalkedTwice) {
+  Folder("A/A1");
+  Folder("B");
+  fs::create_directory_symlink(root_, root_ / "A/A1/up");      // back to the top
+  fs::create_directory_symlink(root_ / "A", root_ / "B/toA");  // to a folder listed already
+  fs::create_directory_symlink(root_ / "B", root_ / "B/self");
+  fs::create_directory_symlink("/nonexistent-tessaro", root_ / "B/dangling");
+  ASSERT_EQ(ListFolderTree(Top()), 3);
+  EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "B", "A1"}));
+}
+
+TEST_F(ListingTest, LinkToAnOutsideFolderIsWalkedOnce) {
+  Folder("outside/X");
+  Folder("top");
+  fs::create_directory_symlink(root_ / "outside", root_ / "top/link");
+  ASSERT_EQ(ListFolderTree(Top() + "top/"), 2);
+  EXPECT_EQ(FolderTree[1].FullPath, Top() + "top/link/X");
+}
+
+TEST_F(ListingTest, EscStopsTheTreeWalkKeepingWhatWasFound) {
+  for (const char* f : {"A/A1", "A/A2", "B/B1"}) Folder(f);
+  // Polls, in order: entries A (1), B (2); before A (3); entries A1 (4), A2 (5);
+  // before B (6); entry B1 (7); before A1 (8), A2 (9), B1 (10).
+  struct Case {
+    int downOnCall, found;
+  };
+  for (const Case& c :
+       {Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 3}, Case{6, 4}, Case{7, 4}, Case{8, 5}, Case{10, 5}}) {
+    int calls = 0;
+    platform::SetEscKeySource([&calls, &c] { return ++calls == c.downOnCall; });
+    EXPECT_EQ(ListFolderTree(Top()), -1) << c.downOnCall;
+    EXPECT_EQ(FolderTreeCount, c.found) << c.downOnCall;
+    EXPECT_EQ(calls, c.downOnCall);
+  }
+  int calls = 0;
+  platform::SetEscKeySource([&calls] { return ++calls == 11; });
+  EXPECT_EQ(ListFolderTree(Top()), 5);
+  EXPECT_EQ(calls, 10);
+  EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "B", "A1", "A2", "B1"}));
+}
+
+TEST_F(ListingTest, EscDoesNotStopListFiles) {
+  for (int i = 0; i < 3; ++i) Put("f" + std::to_string(i) + ".jww");
+  platform::SetEscKeySource([] { return true; });
+  EXPECT_TRUE(EscPressed());
+  EXPECT_EQ(ListFiles(Top(), "*.jw*", false), 3);
+  platform::SetEscKeySource(nullptr);
+  EXPECT_FALSE(EscPressed());
+}
+
+TEST(ExeFileName, IsThisTestProgram) {
+  const std::string exe = ExeFileName();
+  EXPECT_EQ(FileNameOf(exe), "test_support");
+  EXPECT_TRUE(FileExistsAt(exe));
+  EXPECT_TRUE(FolderExistsAt(FilePathOf(exe)));
+}
+
+}  // namespace
