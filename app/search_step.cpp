@@ -14,3 +14,9 @@ std::string TrimBlockName(std::string_view name) {
   }
   return std::string(name);
 }
+
+TDrawingKind DrawingKindOf(std::string_view upperExt) {
+  if (upperExt == ".JWW") return TDrawingKind::Jww;
+  if (upperExt == ".JWS") return TDrawingKind::Jws;
+  return TDrawingKind::None;
+}

@@ -1,10 +1,61 @@
-// The per-file step of a search run: read one drawing, list its block definitions.
+// The per-file step of a search run: choose the reader by the extension,
+// probe, load, hand every block definition's listed name on, and clear the
+// reader so that memory holds one file at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "readers/jwsunit.h"
+#include "readers/jwwunit.h"
 
 // The block name as listed: cut before the marker "@@SFIGORGFLAG" (letter
 // case ignored, never matched from the second byte of a double-byte
 // character) when the name holds it.
 std::string TrimBlockName(std::string_view name);
+
+enum class TDrawingKind { None, Jww, Jws };
+
+// The reader an upper-cased extension (dot included) goes to: ".JWW" to the
+// JWW reader, ".JWS" to the JWS reader, anything else to none.
+TDrawingKind DrawingKindOf(std::string_view upperExt);
+
+// One reader of each kind, created once and reused for every file.
+struct TDrawingReaders {
+  TJwwData Jww;
+  TJwsData Jws;
+};
+
+// What reading one drawing gave.
+struct TDrawingOutcome {
+  bool Probed = false;  // the signature matched, so the file was loaded
+  bool Loaded = false;  // the load read everything up to the end of the definitions
+  std::uint64_t FailOffset = 0;
+  bool TreeCut = false;
+};
+
+// Reads one drawing with the reader of its kind. After the load, onLoaded
+// sees the reader (TJwwData& or TJwsData&); then onBlock gets each block
+// definition's listed name in the reader's order, until it returns false.
+// The reader is cleared in every case.
+template <class OnLoaded, class OnBlock>
+TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const std::string& path, OnLoaded onLoaded,
+                            OnBlock onBlock) {
+  TDrawingOutcome outcome;
+  auto run = [&](auto& reader, bool probed) {
+    if (probed) {
+      outcome.Probed = true;
+      outcome.Loaded = reader.LoadFromFile(path);
+      outcome.FailOffset = reader.FailOffset();
+      outcome.TreeCut = reader.BlockTreeCut();
+      onLoaded(reader);
+      for (std::int32_t i = 0; i < reader.BlockDefCount; ++i)
+        if (!onBlock(TrimBlockName(reader.BlockDef[static_cast<std::size_t>(i)].Name))) break;
+    }
+    reader.Clear();
+  };
+  if (kind == TDrawingKind::Jww) run(readers.Jww, readers.Jww.IsJwwFile(path));
+  if (kind == TDrawingKind::Jws) run(readers.Jws, readers.Jws.IsJwsFile(path));
+  return outcome;
+}

@@ -1,44 +1,87 @@
-// tessaro-cli: lists the block definitions of JWW and JWS drawings.
+// tessaro-cli: lists the block definitions of JWW and JWS drawings, with the
+// same per-file step as the window program.
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "app/search_step.h"
+#include "cli/cli_options.h"
+#include "cli/parallel_read.h"
+#include "cli/report_writer.h"
+#include "cli/work_list.h"
 #include "platform/codepage.h"
-#include "platform/text_map.h"
-#include "readers/jwsunit.h"
-#include "readers/jwwunit.h"
-#include "support/Func_.h"
+#include "platform/terminal.h"
 
+namespace {
+
+void Warn(const std::string& message) { std::fprintf(stderr, "tessaro-cli: %s\n", message.c_str()); }
+
+// A one-line "[k/n] path" on stderr, rewritten in place.
+class Progress {
+ public:
+  Progress(bool shown, std::size_t total) : shown_(shown), total_(total) {}
+  void Show(std::size_t done, const std::string& cp932Path) {
+    if (!shown_) return;
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total_, platform::Cp932ToUtf8(cp932Path).c_str());
+    std::fflush(stderr);
+  }
+  // Clears the line so that a warning or the end stands on its own line.
+  void Clear() {
+    if (shown_) std::fprintf(stderr, "\r\033[K");
+  }
+
+ private:
+  bool shown_;
+  std::size_t total_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  bool utf8 = true;
-  int status = 0;
-  TJwwData jww;
-  TJwsData jws;
-  for (int a = 1; a < argc; ++a) {
-    std::string arg = argv[a];
-    if (arg == "--encoding" && a + 1 < argc) {
-      utf8 = std::string(argv[++a]) == "utf8";
-      continue;
+  TCliOptions options;
+  int exitCode = 0;
+  if (!ParseCliOptions(argc, argv, options, exitCode)) return exitCode;
+
+  bool allLoaded = true;
+  std::vector<TWorkItem> items;
+  if (!BuildWorkList(options.Paths, options.Recursive, items, Warn)) allLoaded = false;
+
+  std::FILE* out = stdout;
+  if (!options.OutputFile.empty()) {
+    out = std::fopen(options.OutputFile.c_str(), "wb");
+    if (out == nullptr) {
+      Warn(options.OutputFile + ": cannot be created");
+      return 1;
     }
-    std::string path;
-    if (!platform::FsNameToCp932(arg, path)) continue;
-    std::string ext = platform::AnsiUpper(path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.')));
-    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    auto emit = [&](auto& reader, bool ok) {
-      for (int i = 0; i < reader.BlockDefCount; ++i) {
-        std::string row = name + "\t" + path + "\t" + TrimBlockName(reader.BlockDef[i].Name) + "\r\n";
-        if (utf8) row = platform::Cp932ToUtf8(row);
-        std::fwrite(row.data(), 1, row.size(), stdout);
-      }
-      if (!ok) {
-        std::fprintf(stderr, "%s: reading stopped at byte %llu\n", arg.c_str(), (unsigned long long)reader.FailOffset());
-        status = 1;
-      }
-      reader.Clear();
-    };
-    if (ext == ".JWW" && jww.IsJwwFile(path)) emit(jww, jww.LoadFromFile(path));
-    if (ext == ".JWS" && jws.IsJwsFile(path)) emit(jws, jws.LoadFromFile(path));
   }
-  return status;
+
+  TReportWriter writer(out, options);
+  Progress progress(platform::StderrIsTerminal(), items.size());
+  long long rowsLeft = options.Limit;
+  std::size_t done = 0;
+  writer.Begin();
+  ReadInListOrder(items, options.Jobs, options.Tree, [&](TDrawingReport& report) {
+    progress.Show(++done, report.Path);
+    if (report.Outcome.Probed && !report.Outcome.Loaded) {
+      progress.Clear();
+      Warn(platform::Cp932ToUtf8(report.Path) + ": reading stopped at byte " +
+           std::to_string(report.Outcome.FailOffset) + "; the definitions read so far are listed");
+      allLoaded = false;
+    }
+    const long long written = writer.Write(report, rowsLeft);
+    if (rowsLeft >= 0) {
+      rowsLeft -= written;
+      if (rowsLeft == 0 && done < items.size()) return false;
+    }
+    return writer.Good();
+  });
+  writer.End();
+  progress.Clear();
+
+  bool outputGood = writer.Good();
+  if (out != stdout && std::fclose(out) != 0) outputGood = false;
+  if (!outputGood) {
+    Warn((options.OutputFile.empty() ? std::string("standard output") : options.OutputFile) + ": write failed");
+    return 1;
+  }
+  return allLoaded ? 0 : 1;
 }

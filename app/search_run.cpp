@@ -1,0 +1,164 @@
+#include "app/search_run.h"
+
+#include "platform/codepage.h"
+#include "platform/path_rules.h"
+#include "support/file_f.h"
+
+namespace {
+
+const std::string& Text(const char* utf8, std::string& slot) {
+  if (slot.empty()) slot = platform::Utf8ToCp932(utf8);
+  return slot;
+}
+
+const std::string& SearchingFilePrefix() {
+  static std::string s;
+  return Text("ファイル【", s);
+}
+const std::string& SearchingFolderPrefix() {
+  static std::string s;
+  return Text("フォルダ【", s);
+}
+const std::string& SearchingSuffix() {
+  static std::string s;
+  return Text("】検索中", s);
+}
+const std::string& Searching() {
+  static std::string s;
+  return Text("検索中", s);
+}
+
+void SetStatus(TSearchRun& run, const std::string& text) {
+  if (run.Hooks.SetStatus) run.Hooks.SetStatus(text);
+}
+void Pump(TSearchRun& run) {
+  if (run.Hooks.PumpMessages) run.Hooks.PumpMessages();
+}
+void Select(TSearchRun& run, int index, bool selected) {
+  if (run.Hooks.SelectEntry) run.Hooks.SelectEntry(index, selected);
+}
+void WarnEsc(TSearchRun& run) {
+  if (run.Hooks.ShowEscWarning) run.Hooks.ShowEscWarning();
+}
+
+bool ShouldStop(const TSearchRun& run) { return run.AbortFlag || run.LimitReached; }
+
+// Searches the drawings directly in one folder; the prefix ends in a separator.
+void SearchOneFolder(TSearchRun& run, const std::string& prefix) {
+  ListFiles(prefix, "*.jw*", false);
+  for (int i = 0; i < FileListCount; ++i) {
+    if (EscPressed()) run.AbortFlag = true;
+    if (ShouldStop(run)) return;
+    // The listing owns its entries until the next listing call; copy the two we need.
+    const std::string path = FileList[static_cast<std::size_t>(i)].FullPath;
+    const std::string ext = FileList[static_cast<std::size_t>(i)].Ext;
+    if (DrawingKindOf(ext) == TDrawingKind::None) continue;
+    SetStatus(run, SearchingFilePrefix() + path + SearchingSuffix());
+    if (SearchOneFile(run, path, ext)) {
+      run.LimitReached = true;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+const std::string& FileListIdleStatus() {
+  static std::string s;
+  return Text("[追加]又はドラッグ＆ドロップで JWW/JWSファイルを指示し、[検索]をクリックして下さい", s);
+}
+
+const std::string& FolderIdleStatus() {
+  static std::string s;
+  return Text("検索するフォルダを指定し、□検索にチェックを入れ、[検索]をクリックして下さい", s);
+}
+
+bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& upperExt) {
+  bool limit = false;
+  const std::string fileName = FileNameOf(path);
+  ReadDrawing(
+      run.Readers, DrawingKindOf(upperExt), path, [](const auto&) {},
+      [&](std::string name) {
+        if (run.RowCounter >= TResultsGrid::kMaxDataRows) {
+          limit = true;
+          return false;
+        }
+        ++run.RowCounter;
+        run.Grid.SetCell(0, run.RowCounter, fileName);
+        run.Grid.SetCell(1, run.RowCounter, path);
+        run.Grid.SetCell(2, run.RowCounter, std::move(name));
+        return true;
+      });
+  return limit;
+}
+
+void EndSearchRun(TSearchRun& run, const std::string& statusText) {
+  SetStatus(run, statusText);
+  if (run.RowCounter == 0) {
+    run.Grid.SetRowCount(2);
+    for (int c = 0; c < TResultsGrid::kColumns; ++c) run.Grid.SetCell(c, 1, std::string());
+  } else {
+    run.Grid.SetRowCount(run.RowCounter + 1);
+  }
+  if (run.Hooks.ShowResults) run.Hooks.ShowResults();
+}
+
+void RunFileListSearch(TSearchRun& run, const std::vector<std::string>& fileList) {
+  if (fileList.empty()) return;
+  Select(run, -1, false);
+  run.RowCounter = 0;
+  run.AbortFlag = false;
+  run.LimitReached = false;
+  const int n = static_cast<int>(fileList.size());
+  for (int i = 0; i < n; ++i) {
+    // Tested before every entry, also before entries that are skipped.
+    if (EscPressed()) {
+      run.AbortFlag = true;
+      WarnEsc(run);
+      break;
+    }
+    const std::string& path = fileList[static_cast<std::size_t>(i)];
+    const std::string ext = UpperFileExt(path);
+    if (DrawingKindOf(ext) == TDrawingKind::None) continue;
+    Select(run, i, true);
+    SetStatus(run, SearchingFilePrefix() + path + SearchingSuffix());
+    Pump(run);
+    if (SearchOneFile(run, path, ext)) {
+      // The entry being read stays selected.
+      run.LimitReached = true;
+      break;
+    }
+    Select(run, i, false);
+    Pump(run);
+  }
+  EndSearchRun(run, FileListIdleStatus());
+}
+
+void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCount>& rows) {
+  run.AbortFlag = false;
+  run.LimitReached = false;
+  run.RowCounter = 0;
+  SetStatus(run, Searching());
+  for (const TFolderRow& row : rows) {
+    if (EscPressed()) run.AbortFlag = true;
+    if (ShouldStop(run)) break;
+    if (!row.Search) continue;
+    const std::string& folder = row.Folder;
+    if (folder.empty() || !FolderExistsAt(folder)) continue;
+    std::string prefix = folder;
+    if (!EndsWithPathSeparator(prefix)) prefix += kPathSeparator;
+    const bool subfolders = row.Subfolders;
+    SetStatus(run, SearchingFolderPrefix() + folder + SearchingSuffix());
+    SearchOneFolder(run, prefix);
+    if (subfolders && !ShouldStop(run)) {
+      if (ListFolderTree(prefix) == -1) run.AbortFlag = true;
+      for (int s = 0; s < FolderTreeCount; ++s) {
+        if (EscPressed()) run.AbortFlag = true;
+        if (ShouldStop(run)) break;
+        SearchOneFolder(run, FolderTree[static_cast<std::size_t>(s)].FullPath + kPathSeparator);
+      }
+    }
+  }
+  if (run.AbortFlag) WarnEsc(run);
+  EndSearchRun(run, FolderIdleStatus());
+}

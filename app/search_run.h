@@ -1,0 +1,62 @@
+// The two search runs of the main window, free of any window code: the run
+// over the file list and the run over the twenty folder rows. They write
+// result rows into the grid and talk to the window through callbacks.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/search_step.h"
+#include "results/results_grid.h"
+
+// What a run needs of its window. Every callback may be left empty.
+struct TRunHooks {
+  // Sets the status bar text and repaints it at once.
+  std::function<void(const std::string& text)> SetStatus;
+  // Handles every pending window message (the file-list run only).
+  std::function<void()> PumpMessages;
+  // Selects or deselects entry i of the file list, or clears the selection (-1).
+  std::function<void(int index, bool selected)> SelectEntry;
+  // The warning "[ESC]キーを押しましたので検索を中断します" with a single Abort button.
+  std::function<void()> ShowEscWarning;
+  // Shows the results window modally; returns when the user closes it.
+  std::function<void()> ShowResults;
+};
+
+// One folder row of the main window's second tab.
+struct TFolderRow {
+  bool Search = false;      // the row takes part in a folder run
+  std::string Folder;       // CP932 path as the user sees it
+  bool Subfolders = false;  // subfolders at every depth are searched too
+};
+inline constexpr int kFolderRowCount = 20;
+
+// The status texts the runs show.
+const std::string& FileListIdleStatus();
+const std::string& FolderIdleStatus();
+
+// The state of one run.
+struct TSearchRun {
+  TDrawingReaders& Readers;
+  TResultsGrid& Grid;
+  TRunHooks Hooks;
+  int RowCounter = 0;
+  bool AbortFlag = false;
+  bool LimitReached = false;
+};
+
+// The per-file step: reads P (upper-cased extension E) and appends its rows
+// at RowCounter + 1 onward. Returns true when the row limit was reached.
+bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& upperExt);
+
+// Sets the status text, the grid's row count (or the empty row 1) and shows
+// the results window.
+void EndSearchRun(TSearchRun& run, const std::string& statusText);
+
+// The run over the file list (the first tab's "検索(&S)").
+void RunFileListSearch(TSearchRun& run, const std::vector<std::string>& fileList);
+
+// The run over the folder rows (the second tab's "検索(&S)").
+void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCount>& rows);

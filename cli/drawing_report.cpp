@@ -1,0 +1,25 @@
+#include "cli/drawing_report.h"
+
+#include "support/file_f.h"
+
+TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, bool withTree) {
+  TDrawingReport report;
+  report.Path = item.Path;
+  report.FileName = FileNameOf(item.Path);
+  report.Outcome = ReadDrawing(
+      readers, item.Kind, item.Path,
+      [&](auto& reader) {
+        if (!withTree) return;
+        for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
+          const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
+          report.Definitions.push_back({def.Name, def.BlockNumber, def.Used == 1, def.UseNumber});
+        }
+        report.Tree.assign(reader.BlockTree.begin(), reader.BlockTree.begin() + reader.BlockTreeCount);
+        report.UsedDefCount = reader.UsedDefCount;
+      },
+      [&](std::string name) {
+        report.Blocks.push_back(std::move(name));
+        return true;
+      });
+  return report;
+}

@@ -1,0 +1,31 @@
+// What tessaro-cli learns from one drawing: its listed block names, how the
+// load went and, with --tree, its definitions' used marks and its tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/search_step.h"
+#include "cli/work_list.h"
+#include "readers/jwwtype.h"
+
+struct TDefinitionSummary {
+  std::string Name;
+  std::int32_t BlockNumber = 0;
+  bool Used = false;
+  std::int32_t UseNumber = -1;
+};
+
+struct TDrawingReport {
+  std::string Path;      // CP932
+  std::string FileName;  // CP932
+  TDrawingOutcome Outcome;
+  std::vector<std::string> Blocks;  // listed names, CP932
+  // Filled with --tree only.
+  std::vector<TDefinitionSummary> Definitions;
+  std::vector<TEntJwwBlockTree> Tree;
+  std::int32_t UsedDefCount = 0;
+};
+
+TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, bool withTree);

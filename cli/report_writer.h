@@ -1,0 +1,34 @@
+// Writes tessaro-cli's output: rows as TXT or CSV lines (the bytes the
+// results window saves, in CP932 or converted to UTF-8), one JSON object per
+// drawing, or the --tree report.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/drawing_report.h"
+
+class TReportWriter {
+ public:
+  TReportWriter(std::FILE* out, const TCliOptions& options);
+
+  void Begin();
+  // Writes a drawing's rows, at most maxRows of them (-1: all); returns how
+  // many were written.
+  long long Write(const TDrawingReport& report, long long maxRows);
+  void End();
+  // False once a write to the output failed.
+  bool Good() const { return good_; }
+
+ private:
+  std::string Field(const std::string& cp932) const;
+  void WriteTree(const TDrawingReport& report);
+  void Flush(bool force);
+
+  std::FILE* out_;
+  const TCliOptions& options_;
+  std::string buffer_;
+  bool firstObject_ = true;
+  bool good_ = true;
+};

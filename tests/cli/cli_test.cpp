@@ -1,0 +1,188 @@
+// tessaro-cli end to end: the real drawings, the output formats, the exit
+// codes and the messages, run as a user would run the program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "platform/codepage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRealDir = TESSARO_REAL_DIR;
+
+struct CliRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tessaro-cli-test-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the lister in cwd with the given arguments (already shell-quoted).
+  CliRun Cli(const std::string& args, const fs::path& cwd = {}) {
+    const fs::path out = dir_ / "stdout";
+    const fs::path err = dir_ / "stderr";
+    std::string command;
+    if (!cwd.empty()) command = "cd '" + cwd.string() + "' && ";
+    command += std::string("'") + TESSARO_CLI_PATH + "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
+               "' </dev/null";
+    CliRun r;
+    const int raw = std::system(command.c_str());
+    r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.Out = ReadAll(out);
+    r.Err = ReadAll(err);
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+bool HaveRealDrawings() { return fs::exists(kRealDir / "expected-rows.txt"); }
+
+// The real drawings' three folders in the CP932 byte order of their names.
+const char* kRealFolders = "'文字部品' '平面' '立面'";
+
+TEST_F(CliTest, RealDrawingsGiveTheExpectedRowsInCp932) {
+  if (!HaveRealDrawings()) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
+  const CliRun r = Cli(std::string("--encoding sjis ") + kRealFolders, kRealDir);
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out, ReadAll(kRealDir / "expected-rows.txt"));
+}
+
+TEST_F(CliTest, Utf8IsTheDefaultEncoding) {
+  if (!HaveRealDrawings()) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
+  const CliRun r = Cli(kRealFolders, kRealDir);
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, platform::Cp932ToUtf8(ReadAll(kRealDir / "expected-rows.txt")));
+}
+
+TEST_F(CliTest, ParallelJobsKeepTheOrderOfOneJob) {
+  if (!HaveRealDrawings()) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
+  const CliRun one = Cli("-r .", kRealDir);
+  const CliRun many = Cli("-r --jobs 4 .", kRealDir);
+  EXPECT_EQ(one.Status, 0);
+  EXPECT_EQ(many.Status, 0);
+  EXPECT_FALSE(one.Out.empty());
+  EXPECT_EQ(one.Out, many.Out);
+}
+
+TEST_F(CliTest, CsvLinesQuoteEveryField) {
+  if (!HaveRealDrawings()) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
+  const CliRun r = Cli("--format csv --encoding sjis '文字部品/LT 1 Info.jws'", kRealDir);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  // Every row of the TXT form, with its fields quoted and joined by commas.
+  const CliRun txt = Cli("--encoding sjis '文字部品/LT 1 Info.jws'", kRealDir);
+  std::string expected;
+  std::istringstream lines(txt.Out);
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    std::string csv = "\"";
+    for (char c : line) csv += c == '\t' ? std::string("\",\"") : std::string(1, c);
+    expected += csv + "\"\r\n";
+  }
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(r.Out, expected);
+}
+
+TEST_F(CliTest, JsonHoldsOneObjectPerDrawing) {
+  if (!HaveRealDrawings()) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
+  const CliRun r = Cli("--format json --tree '文字部品'", kRealDir);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const auto doc = nlohmann::json::parse(r.Out);
+  ASSERT_TRUE(doc.is_array());
+  ASSERT_EQ(doc.size(), 6u);
+  EXPECT_EQ(doc[0]["file"], "LT 1 Info.jws");
+  EXPECT_EQ(doc[0]["path"], "文字部品/LT 1 Info.jws");
+  EXPECT_EQ(doc[0]["loaded"], true);
+  EXPECT_EQ(doc[0]["blocks"][0], "F2418w");
+  EXPECT_TRUE(doc[0]["tree"].is_array());
+  EXPECT_EQ(doc[0]["definitions"].size(), doc[0]["blocks"].size());
+}
+
+TEST_F(CliTest, LimitStopsAfterThatManyRows) {
+  if (!HaveRealDrawings()) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
+  const CliRun r = Cli("--limit 3 -r .", kRealDir);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 3);
+}
+
+TEST_F(CliTest, OutputFileHoldsWhatStandardOutputWould) {
+  if (!HaveRealDrawings()) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
+  const fs::path target = dir_ / "rows.txt";
+  const CliRun toFile = Cli("-o '" + target.string() + "' '平面'", kRealDir);
+  const CliRun toStdout = Cli("'平面'", kRealDir);
+  EXPECT_EQ(toFile.Status, 0);
+  EXPECT_EQ(toFile.Out, "");
+  EXPECT_EQ(ReadAll(target), toStdout.Out);
+}
+
+TEST_F(CliTest, TruncatedDrawingListsWhatItHoldsAndSaysWhereReadingStopped) {
+  if (!HaveRealDrawings()) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
+  const std::string whole = ReadAll(kRealDir / "文字部品" / "LT 1 Info.jws");
+  const fs::path cut = dir_ / "cut.jws";
+  std::ofstream(cut, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size() - 10));
+  const CliRun r = Cli("'" + cut.string() + "'");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Out, "");  // the definitions read before the cut are listed
+  EXPECT_NE(r.Err.find("cut.jws"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("reading stopped at byte"), std::string::npos) << r.Err;
+}
+
+TEST_F(CliTest, PathProblemsGetOneLineEach) {
+  const CliRun r = Cli("'" + (dir_ / "missing.jww").string() + "'");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("missing.jww: no such file or folder"), std::string::npos) << r.Err;
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
+}
+
+TEST_F(CliTest, FileWithoutTheSignatureGivesNoRow) {
+  const fs::path fake = dir_ / "fake.jww";
+  std::ofstream(fake, std::ios::binary) << "JwsData. not a JWW drawing";
+  const CliRun r = Cli("'" + fake.string() + "'");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+  struct Case {
+    const char* args;
+    int status;
+  };
+  for (const Case& c : {Case{"", 2}, Case{"--no-such-option x", 2}, Case{"--format xml x", 2}, Case{"--jobs 0 x", 2},
+                        Case{"--help", 0}, Case{"--version", 0}}) {
+    const CliRun r = Cli(c.args);
+    EXPECT_EQ(r.Status, c.status) << c.args;
+  }
+  EXPECT_NE(Cli("--version").Out.find("tessaro-cli"), std::string::npos);
+  EXPECT_NE(Cli("--help").Out.find("--jobs"), std::string::npos);
+}
+
+}  // namespace
