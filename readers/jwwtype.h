@@ -124,8 +124,7 @@ enum TEntJwwKind : std::int32_t {
 template <class TMoji, class TSunpo>
 struct TEntJwwEntityLists {
   std::vector<TEntJwwIndex> Order;
-  std::int32_t SenCount = 0, EnkoCount = 0, TenCount = 0, MojiCount = 0, SunpoCount = 0, SolidCount = 0,
-               BlockCount = 0;
+  std::int32_t SenCount = 0, EnkoCount = 0, TenCount = 0, MojiCount = 0, SunpoCount = 0, SolidCount = 0, BlockCount = 0;
   std::vector<TEntJwwSen> Sen;
   std::vector<TEntJwwEnko> Enko;
   std::vector<TEntJwwTen> Ten;
@@ -147,8 +146,8 @@ struct TEntJwwBlockDefT {
   std::int32_t Stamp = 0;  // replaced by the 1-based position when the stored stamp has its top bit set
   std::string Name;
   std::int32_t EntityCount = 0;
-  TLists Entities;          // order list, seven counts, seven lists
-  std::uint8_t Used = 0;    // set by the block tree
+  TLists Entities;        // order list, seven counts, seven lists
+  std::uint8_t Used = 0;  // set by the block tree
   std::int32_t UseNumber = 0;
 };
 using TEntJwwBlockDef = TEntJwwBlockDefT<TJwwEntityLists>;
