@@ -83,21 +83,28 @@ constexpr std::uint16_t Composed(unsigned char kana, unsigned char mark) {
   return 0;
 }
 
-void AppendCode(std::uint16_t code, std::string& out) {
-  out.push_back(static_cast<char>(code >> 8));
-  out.push_back(static_cast<char>(code & 0xFF));
+char* PutCode(std::uint16_t code, char* p) {
+  p[0] = static_cast<char>(code >> 8);
+  p[1] = static_cast<char>(code & 0xFF);
+  return p + 2;
 }
 
 }  // namespace
 
 void AppendFullWidthKatakana(std::string_view text, std::string& out) {
+  // No character grows beyond two bytes, so the output is written into room
+  // made once and cut to its length at the end.
   const std::size_t n = text.size();
+  const std::size_t base = out.size();
+  out.resize(base + 2 * n);
+  char* const begin = out.data() + base;
+  char* p = begin;
   std::size_t i = 0;
   while (i < n) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (IsLeadByte(b)) {
       if (i + 1 >= n) {  // an unfinished double-byte character at the end
-        out.push_back(text[i]);
+        *p++ = text[i];
         break;
       }
       const auto t = static_cast<unsigned char>(text[i + 1]);
@@ -106,36 +113,35 @@ void AppendFullWidthKatakana(std::string_view text, std::string& out) {
         // whose second bytes skip 0x7F, which is no CP932 second byte.
         unsigned kana = 0x40u + (t - 0x9Fu);
         if (kana >= 0x7F) ++kana;
-        out.push_back(static_cast<char>(0x83));
-        out.push_back(static_cast<char>(kana));
+        p = PutCode(static_cast<std::uint16_t>(0x8300u | kana), p);
       } else if (b == 0x81 && (t == 0x54 || t == 0x55)) {
         // The hiragana iteration marks ゝゞ to the katakana ones ヽヾ.
-        out.push_back(static_cast<char>(0x81));
-        out.push_back(static_cast<char>(t - 2));
+        p = PutCode(static_cast<std::uint16_t>(0x8100u | (t - 2u)), p);
       } else {
-        out.push_back(text[i]);
-        out.push_back(text[i + 1]);
+        *p++ = text[i];
+        *p++ = text[i + 1];
       }
       i += 2;
     } else if (b >= 0x20 && b <= 0x7E) {
-      AppendCode(kAsciiWide[b - 0x20], out);
+      p = PutCode(kAsciiWide[b - 0x20], p);
       ++i;
     } else if (b >= 0xA1 && b <= 0xDF) {
       // A kana and the sound mark after it compose into one character, as the
       // system mapping composes them, where the code page has that character.
       const std::uint16_t composed = i + 1 < n ? Composed(b, static_cast<unsigned char>(text[i + 1])) : 0;
       if (composed != 0) {
-        AppendCode(composed, out);
+        p = PutCode(composed, p);
         i += 2;
       } else {
-        AppendCode(kKanaWide[b - 0xA1], out);
+        p = PutCode(kKanaWide[b - 0xA1], p);
         ++i;
       }
     } else {
-      out.push_back(text[i]);  // control bytes, 0x7F, 0xA0, 0xFE, 0xFF
+      *p++ = text[i];  // control bytes, 0x7F, 0xA0, 0xFE, 0xFF
       ++i;
     }
   }
+  out.resize(base + static_cast<std::size_t>(p - begin));
 }
 
 std::string FullWidthKatakana(std::string_view text) {
