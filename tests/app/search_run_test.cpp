@@ -1,0 +1,247 @@
+// The search runs over real temporary folders: the per-file step, the row
+// limit, ESC at the places where the runs test it, the result order and the
+// end of a run.
+#include "app/search_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/drawing_writer.h"
+#include "platform/codepage.h"
+#include "platform/key_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A JWS drawing whose block definitions have the given names.
+std::string JwsWithDefinitions(const std::vector<std::string>& names) {
+  fixtures::DrawingBody body;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    body.Definitions.push_back(fixtures::Definition(static_cast<std::int32_t>(i + 1), names[i]));
+  const fixtures::WrittenDrawing drawing = fixtures::WriteJws(700, body);
+  return std::string(drawing.Bytes.begin(), drawing.Bytes.end());
+}
+
+std::vector<std::string> Numbered(const std::string& stem, int n) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) names.push_back(stem + std::to_string(i));
+  return names;
+}
+
+// ESC is seen down on the calls whose numbers (from 1) are listed.
+class ScriptedEsc {
+ public:
+  explicit ScriptedEsc(std::vector<int> downOnCalls) : down_(std::move(downOnCalls)) {
+    platform::SetEscKeySource([this] {
+      ++calls_;
+      return std::find(down_.begin(), down_.end(), calls_) != down_.end();
+    });
+  }
+  ~ScriptedEsc() { platform::SetEscKeySource(nullptr); }
+  int Calls() const { return calls_; }
+
+ private:
+  std::vector<int> down_;
+  int calls_ = 0;
+};
+
+class SearchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("tessaro-run-test-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    grid_.WriteHeaderRow();
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Writes a file below the root and returns its CP932 path.
+  std::string Put(const std::string& relative, const std::string& bytes) {
+    const fs::path p = root_ / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return Cp932(p.string());
+  }
+  std::string Cp932(const std::string& fsName) {
+    std::string s;
+    EXPECT_TRUE(platform::FsNameToCp932(fsName, s));
+    return s;
+  }
+  std::string Root() { return Cp932(root_.string()); }
+
+  TSearchRun NewRun() {
+    TSearchRun run{readers_, grid_, {}};
+    run.Hooks.SetStatus = [this](const std::string& s) { statuses_.push_back(s); };
+    run.Hooks.ShowEscWarning = [this] { ++warnings_; };
+    run.Hooks.ShowResults = [this] { ++resultsShown_; };
+    run.Hooks.SelectEntry = [this](int i, bool on) { selections_.push_back(on ? i : -2 - i); };
+    return run;
+  }
+
+  std::vector<std::string> Column(int c) {
+    std::vector<std::string> v;
+    for (int r = 1; r < grid_.RowCount(); ++r) v.push_back(grid_.Cell(c, r));
+    return v;
+  }
+
+  fs::path root_;
+  TDrawingReaders readers_;
+  TResultsGrid grid_;
+  std::vector<std::string> statuses_;
+  std::vector<int> selections_;
+  int warnings_ = 0;
+  int resultsShown_ = 0;
+};
+
+TEST_F(SearchRunTest, FileListRunListsEveryDefinitionInListOrder) {
+  const std::string a = Put("a.jws", JwsWithDefinitions({"A1", "A2@@SFIGORGFLAG9", "a3@@sfigorgflag"}));
+  const std::string b = Put("b.JWS", JwsWithDefinitions({"B1"}));
+  const std::string skipped = Put("c.jwk", JwsWithDefinitions({"C1"}));
+  TSearchRun run = NewRun();
+  RunFileListSearch(run, {b, skipped, a});
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"B1", "A1", "A2", "a3"}));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"b.JWS", "a.jws", "a.jws", "a.jws"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{b, a, a, a}));
+  EXPECT_EQ(grid_.RowCount(), 5);
+  EXPECT_EQ(resultsShown_, 1);
+  // Entry 1 (.jwk) is never selected; the others are selected, then deselected.
+  EXPECT_EQ(selections_, (std::vector<int>{-1, 0, -2, 2, -4}));
+  EXPECT_EQ(statuses_.back(), FileListIdleStatus());
+}
+
+TEST_F(SearchRunTest, EmptyFileListDoesNothing) {
+  TSearchRun run = NewRun();
+  RunFileListSearch(run, {});
+  EXPECT_EQ(resultsShown_, 0);
+  EXPECT_TRUE(statuses_.empty());
+}
+
+TEST_F(SearchRunTest, RunThatFindsNothingShowsOneEmptyRowAfterEarlierResults) {
+  const std::string a = Put("a.jws", JwsWithDefinitions(Numbered("N", 10)));
+  TSearchRun first = NewRun();
+  RunFileListSearch(first, {a});
+  EXPECT_EQ(grid_.RowCount(), 11);
+  const std::string notADrawing = Put("x.jww", "JwwData? no");
+  TSearchRun second = NewRun();
+  RunFileListSearch(second, {notADrawing});
+  EXPECT_EQ(grid_.RowCount(), 2);
+  EXPECT_EQ(Column(0), std::vector<std::string>{""});
+  EXPECT_EQ(Column(2), std::vector<std::string>{""});
+}
+
+TEST_F(SearchRunTest, RowLimitStopsTheRunInsideTheFirstFile) {
+  const std::string big = Put("big.jws", JwsWithDefinitions(Numbered("D", 40000)));
+  const std::string later = Put("later.jws", JwsWithDefinitions({"L"}));
+  TSearchRun run = NewRun();
+  RunFileListSearch(run, {big, later});
+  EXPECT_EQ(grid_.RowCount(), TResultsGrid::kMaxDataRows + 1);
+  EXPECT_EQ(grid_.Cell(2, TResultsGrid::kMaxDataRows), "D32765");
+  EXPECT_TRUE(run.LimitReached);
+  // The file being read stays selected; the later file is never read.
+  EXPECT_EQ(selections_.back(), 0);
+  EXPECT_EQ(warnings_, 0);
+}
+
+TEST_F(SearchRunTest, RowLimitSpansTwoFiles) {
+  const std::string first = Put("first.jws", JwsWithDefinitions(Numbered("F", 20000)));
+  const std::string second = Put("second.jws", JwsWithDefinitions(Numbered("S", 20000)));
+  TSearchRun run = NewRun();
+  RunFileListSearch(run, {first, second});
+  EXPECT_EQ(grid_.RowCount(), TResultsGrid::kMaxDataRows + 1);
+  EXPECT_EQ(grid_.Cell(2, 20000), "F19999");
+  EXPECT_EQ(grid_.Cell(2, 20001), "S0");
+  EXPECT_EQ(grid_.Cell(2, TResultsGrid::kMaxDataRows), "S12765");
+}
+
+TEST_F(SearchRunTest, EscBeforeTheSecondFileStopsWithTheWarning) {
+  const std::string a = Put("a.jws", JwsWithDefinitions({"A"}));
+  const std::string b = Put("b.jws", JwsWithDefinitions({"B"}));
+  ScriptedEsc esc({2});
+  TSearchRun run = NewRun();
+  RunFileListSearch(run, {a, b});
+  EXPECT_EQ(warnings_, 1);
+  EXPECT_EQ(Column(2), std::vector<std::string>{"A"});
+  EXPECT_EQ(resultsShown_, 1);
+}
+
+TEST_F(SearchRunTest, FolderRunOrderIsRowsThenOwnFilesThenSubfoldersBreadthFirst) {
+  Put("top/b.jww.jws", JwsWithDefinitions({"TOP-B"}));
+  Put("top/a.jws", JwsWithDefinitions({"TOP-A"}));
+  Put("top/skip.jwk", JwsWithDefinitions({"NEVER"}));
+  Put("top/x/deep/d.jws", JwsWithDefinitions({"DEEP"}));
+  Put("top/x/x1.jws", JwsWithDefinitions({"X1"}));
+  Put("top/y/y1.jws", JwsWithDefinitions({"Y1"}));
+  Put("other/o.jws", JwsWithDefinitions({"OTHER"}));
+  std::array<TFolderRow, kFolderRowCount> rows{};
+  rows[0] = {true, Root() + "/top", true};        // typed without a trailing separator
+  rows[1] = {false, Root() + "/other/", false};   // switched off
+  rows[2] = {true, Root() + "/missing/", false};  // no such folder
+  rows[4] = {true, Root() + "/other/", false};
+  rows[5] = {true, Root() + "/top/", false};  // the same folder again, without subfolders
+  TSearchRun run = NewRun();
+  RunFolderSearch(run, rows);
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"TOP-A", "TOP-B", "X1", "Y1", "DEEP", "OTHER", "TOP-A", "TOP-B"}));
+  EXPECT_EQ(grid_.Cell(1, 1), Root() + "/top/a.jws");
+  EXPECT_EQ(grid_.Cell(1, 3), Root() + "/top/x/x1.jws");
+  EXPECT_EQ(warnings_, 0);
+  EXPECT_EQ(statuses_.front(), platform::Utf8ToCp932("検索中"));
+  EXPECT_EQ(statuses_[1], platform::Utf8ToCp932("フォルダ【") + Root() + "/top" + platform::Utf8ToCp932("】検索中"));
+  EXPECT_EQ(statuses_.back(), FolderIdleStatus());
+}
+
+TEST_F(SearchRunTest, FolderRunWithNoRowSwitchedOnShowsOneEmptyRow) {
+  std::array<TFolderRow, kFolderRowCount> rows{};
+  TSearchRun run = NewRun();
+  RunFolderSearch(run, rows);
+  EXPECT_EQ(grid_.RowCount(), 2);
+  EXPECT_EQ(resultsShown_, 1);
+}
+
+TEST_F(SearchRunTest, EscDuringTheTreeWalkReadsNoSubfolderFile) {
+  Put("top/a.jws", JwsWithDefinitions({"TOP-A"}));
+  for (int i = 0; i < 5; ++i) Put("top/s" + std::to_string(i) + "/f.jws", JwsWithDefinitions({"SUB"}));
+  std::array<TFolderRow, kFolderRowCount> rows{};
+  rows[0] = {true, Root() + "/top/", true};
+  // Call 1: before row 1; call 2: before top/a.jws; call 3 on: inside the tree walk.
+  ScriptedEsc esc({3});
+  TSearchRun run = NewRun();
+  RunFolderSearch(run, rows);
+  EXPECT_EQ(warnings_, 1);
+  EXPECT_EQ(Column(2), std::vector<std::string>{"TOP-A"});
+}
+
+TEST_F(SearchRunTest, FolderRunRowLimitSkipsSubfoldersAndLaterRows) {
+  Put("top/big.jws", JwsWithDefinitions(Numbered("D", 32767)));
+  Put("top/sub/s.jws", JwsWithDefinitions({"SUB"}));
+  Put("later/l.jws", JwsWithDefinitions({"LATER"}));
+  std::array<TFolderRow, kFolderRowCount> rows{};
+  rows[0] = {true, Root() + "/top/", true};
+  rows[1] = {true, Root() + "/later/", false};
+  TSearchRun run = NewRun();
+  RunFolderSearch(run, rows);
+  EXPECT_EQ(grid_.RowCount(), TResultsGrid::kMaxDataRows + 1);
+  EXPECT_EQ(grid_.Cell(2, TResultsGrid::kMaxDataRows), "D32765");
+  EXPECT_EQ(warnings_, 0);
+}
+
+TEST(TrimBlockName, CutsBeforeTheMarkerInAnyLetterCase) {
+  struct Case {
+    std::string name, listed;
+  };
+  const std::string hyo = "\x95\x5C";  // a double-byte character whose second byte is '\'
+  for (const Case& c : {Case{"ABC@@SFIGORGFLAG", "ABC"}, Case{"abc@@sfigorgflag12", "abc"}, Case{"@@SFIGORGFLAG", ""},
+                        Case{"PLAIN", "PLAIN"}, Case{"@@SFIGORG", "@@SFIGORG"}, Case{hyo + "@@SfigOrgFlag", hyo},
+                        Case{"\x81@@SFIGORGFLAG", "\x81@@SFIGORGFLAG"}}) {
+    EXPECT_EQ(TrimBlockName(c.name), c.listed) << c.name;
+  }
+}
+
+}  // namespace
