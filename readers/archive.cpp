@@ -18,21 +18,6 @@ constexpr std::string_view kClassNames[8] = {
 
 }  // namespace
 
-bool ReadCountedString(ArchiveInput& in, std::string& out) {
-  std::uint8_t len = 0;
-  if (!in.ReadU8(len)) return false;
-  std::size_t n = len;
-  if (len == 255) {
-    // The 16-bit length is the length itself: there is no further escape.
-    // The writer stores such text in chunks of 256 bytes; read as one piece
-    // it gives the same bytes.
-    std::uint16_t wide = 0;
-    if (!in.ReadU16(wide)) return false;
-    n = wide;
-  }
-  return in.ReadString(out, n);
-}
-
 bool ReadCleanString(ArchiveInput& in, std::string& out) {
   if (!ReadCountedString(in, out)) return false;
   StripControlsStrictInPlace(out);
@@ -65,9 +50,7 @@ bool ReadBaseHeader(ArchiveInput& in, std::int32_t version, TEntJwwBase& base) {
   return true;
 }
 
-std::int32_t ReadClassTag(ArchiveInput& in, TClassTable& table, const TClassTagRules& rules) {
-  std::uint16_t tag = 0;
-  if (!in.ReadU16(tag)) return kKindNone;
+std::int32_t ReadClassTagAfter(ArchiveInput& in, std::uint16_t tag, TClassTable& table, const TClassTagRules& rules) {
   if (tag == kNewClassTag) {
     const std::uint8_t* p = in.Take(4);  // schema number (not interpreted), name length
     if (p == nullptr) return kKindNone;

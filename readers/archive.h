@@ -22,7 +22,20 @@ constexpr std::size_t FixedSize(std::size_t longSize, std::int32_t version) {
 
 // Reads one counted string: a length byte, or 255 and a 16-bit length, then
 // the text byte for byte. On failure out keeps what it held.
-bool ReadCountedString(ArchiveInput& in, std::string& out);
+inline bool ReadCountedString(ArchiveInput& in, std::string& out) {
+  std::uint8_t len = 0;
+  if (!in.ReadU8(len)) return false;
+  std::size_t n = len;
+  if (len == 255) {
+    // The 16-bit length is the length itself: there is no further escape.
+    // The writer stores such text in chunks of 256 bytes; read as one piece
+    // it gives the same bytes.
+    std::uint16_t wide = 0;
+    if (!in.ReadU16(wide)) return false;
+    n = wide;
+  }
+  return in.ReadString(out, n);
+}
 
 // ReadCountedString, then the strict control strip.
 bool ReadCleanString(ArchiveInput& in, std::string& out);
@@ -59,10 +72,21 @@ struct TClassTagRules {
   bool MatchNames;
 };
 
+// What follows a tag word already read: a new class, a long class
+// reference or any other tag.
+std::int32_t ReadClassTagAfter(ArchiveInput& in, std::uint16_t tag, TClassTable& table, const TClassTagRules& rules);
+
 // Reads one class tag and what belongs to it, never the object's data.
 // Returns the object's kind (kKindNone when unrecognised); on a failed read,
 // or a class name longer than the name area, the input is marked failed.
-std::int32_t ReadClassTag(ArchiveInput& in, TClassTable& table, const TClassTagRules& rules);
+// The common case, a short reference, is decided inline.
+inline std::int32_t ReadClassTag(ArchiveInput& in, TClassTable& table, const TClassTagRules& rules) {
+  const std::uint8_t* p = in.Take(2);
+  if (p == nullptr) return kKindNone;
+  const std::uint16_t tag = LoadU16(p);
+  if (tag >= 0x8000 && tag != 0xFFFF) return table.KindOf(tag - 0x8000u);
+  return ReadClassTagAfter(in, tag, table, rules);
+}
 
 // A stored 16-bit count, or the 32-bit count behind the escape 0xFFFF.
 bool ReadStoredCount(ArchiveInput& in, std::int32_t& count);

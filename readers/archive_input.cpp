@@ -97,16 +97,11 @@ bool ArchiveInput::Read(void* dst, std::size_t n) {
   return true;
 }
 
-bool ArchiveInput::ReadString(std::string& s, std::size_t n) {
+bool ArchiveInput::ReadStringSlow(std::string& s, std::size_t n) {
   if (failed_) return false;
   if (n > Remaining()) {
     Fail();
     return false;
-  }
-  if (static_cast<std::size_t>(end_ - pos_) >= n) {
-    s.assign(reinterpret_cast<const char*>(pos_), n);
-    pos_ += n;
-    return true;
   }
   std::string tmp(n, '\0');
   if (!Read(tmp.data(), n)) return false;
@@ -129,40 +124,5 @@ bool ArchiveInput::Skip(std::size_t n) {
     pos_ += part;
     n -= part;
   }
-  return true;
-}
-
-bool ArchiveInput::ReadU8(std::uint8_t& v) {
-  const std::uint8_t* p = Take(1);
-  if (p == nullptr) return false;
-  v = p[0];
-  return true;
-}
-
-bool ArchiveInput::ReadU16(std::uint16_t& v) {
-  const std::uint8_t* p = Take(2);
-  if (p == nullptr) return false;
-  v = LoadU16(p);
-  return true;
-}
-
-bool ArchiveInput::ReadI32(std::int32_t& v) {
-  const std::uint8_t* p = Take(4);
-  if (p == nullptr) return false;
-  v = LoadI32(p);
-  return true;
-}
-
-bool ArchiveInput::ReadU32(std::uint32_t& v) {
-  const std::uint8_t* p = Take(4);
-  if (p == nullptr) return false;
-  v = LoadU32(p);
-  return true;
-}
-
-bool ArchiveInput::ReadF64(double& v) {
-  const std::uint8_t* p = Take(8);
-  if (p == nullptr) return false;
-  v = LoadF64(p);
   return true;
 }

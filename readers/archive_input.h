@@ -52,10 +52,18 @@ class ArchiveInput {
   // Exactly n bytes into dst (any n); nothing is written on failure.
   bool Read(void* dst, std::size_t n);
   // Exactly n bytes into s, replacing its content; s is left as it was on failure.
-  bool ReadString(std::string& s, std::size_t n);
+  bool ReadString(std::string& s, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - pos_) >= n && !failed_) {
+      s.assign(reinterpret_cast<const char*>(pos_), n);
+      pos_ += n;
+      return true;
+    }
+    return ReadStringSlow(s, n);
+  }
   // Passes over n bytes.
   bool Skip(std::size_t n);
 
+  // Fixed-size fields, inline: every field of every record goes through them.
   bool ReadU8(std::uint8_t& v);
   bool ReadU16(std::uint16_t& v);
   bool ReadI32(std::int32_t& v);
@@ -63,6 +71,7 @@ class ArchiveInput {
   bool ReadF64(double& v);
 
  private:
+  bool ReadStringSlow(std::string& s, std::size_t n);
   const std::uint8_t* TakeSlow(std::size_t n);
   // Makes at least n bytes available after pos_ when the file still has them.
   bool Fill(std::size_t n);
@@ -91,4 +100,39 @@ inline double LoadF64(const std::uint8_t* p) {
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
+}
+
+inline bool ArchiveInput::ReadU8(std::uint8_t& v) {
+  const std::uint8_t* p = Take(1);
+  if (p == nullptr) return false;
+  v = p[0];
+  return true;
+}
+
+inline bool ArchiveInput::ReadU16(std::uint16_t& v) {
+  const std::uint8_t* p = Take(2);
+  if (p == nullptr) return false;
+  v = LoadU16(p);
+  return true;
+}
+
+inline bool ArchiveInput::ReadI32(std::int32_t& v) {
+  const std::uint8_t* p = Take(4);
+  if (p == nullptr) return false;
+  v = LoadI32(p);
+  return true;
+}
+
+inline bool ArchiveInput::ReadU32(std::uint32_t& v) {
+  const std::uint8_t* p = Take(4);
+  if (p == nullptr) return false;
+  v = LoadU32(p);
+  return true;
+}
+
+inline bool ArchiveInput::ReadF64(double& v) {
+  const std::uint8_t* p = Take(8);
+  if (p == nullptr) return false;
+  v = LoadF64(p);
+  return true;
 }
