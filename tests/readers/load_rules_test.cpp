@@ -1,0 +1,339 @@
+// Rules that hold for every load of both readers: a read failure anywhere
+// makes the load fail, stored counts are checked before anything is
+// allocated, and every prefix of a drawing loads safely into a consistent
+// partial state.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "fixtures/drawing_writer.h"
+#include "readers/jwsunit.h"
+#include "readers/jwwunit.h"
+
+namespace fx = fixtures;
+
+// --- an allocation meter for this test program ------------------------------
+// Every operator new of the program is counted, so a test can see the peak
+// a load reached.
+
+namespace {
+std::atomic<std::size_t> gLive{0};
+std::atomic<std::size_t> gPeak{0};
+constexpr std::size_t kHead = alignof(std::max_align_t);
+
+void* Allocate(std::size_t n) {
+  void* p = std::malloc(n + kHead);
+  if (p == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = n;
+  const std::size_t live = gLive.fetch_add(n) + n;
+  std::size_t peak = gPeak.load();
+  while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+  }
+  return static_cast<char*>(p) + kHead;
+}
+
+void Release(void* q) noexcept {
+  if (q == nullptr) return;
+  void* p = static_cast<char*>(q) - kHead;
+  gLive.fetch_sub(*static_cast<std::size_t*>(p));
+  std::free(p);
+}
+
+// Peak bytes held above what was held when the measure began.
+class AllocationMeasure {
+ public:
+  AllocationMeasure() : base_(gLive.load()) { gPeak.store(base_); }
+  std::size_t PeakAbove() const { return gPeak.load() - base_; }
+
+ private:
+  std::size_t base_;
+};
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+namespace {
+
+// --- helpers ------------------------------------------------------------------
+
+template <class TReader>
+bool Load(TReader& r, const std::vector<std::uint8_t>& bytes) {
+  return r.LoadFromBytes(bytes.data(), bytes.size());
+}
+
+template <class TLists>
+void ExpectListsConsistent(const TLists& e, std::int64_t orderEntries) {
+  const std::int32_t counts[8] = {0,           e.SenCount,   e.EnkoCount,  e.TenCount,
+                                  e.MojiCount, e.SunpoCount, e.SolidCount, e.BlockCount};
+  const std::size_t lengths[8] = {
+      0, e.Sen.size(), e.Enko.size(), e.Ten.size(), e.Moji.size(), e.Sunpo.size(), e.Solid.size(), e.Block.size()};
+  std::int64_t sum = 0;
+  for (int k = 1; k <= 7; ++k) {
+    ASSERT_GE(counts[k], 0);
+    ASSERT_LE(static_cast<std::size_t>(counts[k]), lengths[k]);
+    sum += counts[k];
+  }
+  ASSERT_LE(sum, static_cast<std::int64_t>(e.Order.size()));
+  if (orderEntries >= 0) {
+    ASSERT_LE(e.Order.size(), static_cast<std::size_t>(orderEntries));
+  }
+  for (std::int64_t i = 0; i < sum; ++i) {
+    const TEntJwwIndex& o = e.Order[static_cast<std::size_t>(i)];
+    ASSERT_GE(o.Kind, 1);
+    ASSERT_LE(o.Kind, 7);
+    ASSERT_GE(o.Index, 0);
+    ASSERT_LT(o.Index, counts[o.Kind]);
+  }
+}
+
+template <class TReader>
+void ExpectConsistent(const TReader& r, std::int32_t storedDefCount) {
+  ExpectListsConsistent(r.Entities, -1);
+  ASSERT_GE(r.BlockDefCount, 0);
+  ASSERT_LE(static_cast<std::size_t>(r.BlockDefCount), r.BlockDef.size());
+  ASSERT_EQ(storedDefCount, r.BlockDefCount);
+  for (std::int32_t i = 0; i < r.BlockDefCount; ++i) {
+    const auto& d = r.BlockDef[static_cast<std::size_t>(i)];
+    ASSERT_EQ(d.Entities.Order.size(), static_cast<std::size_t>(std::max(d.EntityCount, 0)));
+    ExpectListsConsistent(d.Entities, d.EntityCount);
+  }
+  ASSERT_EQ(static_cast<std::size_t>(r.BlockTreeCount), r.BlockTree.size());
+  for (std::int32_t i = 0; i < r.BlockTreeCount; ++i) {
+    const TEntJwwBlockTree& n = r.BlockTree[static_cast<std::size_t>(i)];
+    ASSERT_LT(n.ParentIndex, i);
+    ASSERT_LT(n.DefIndex, r.BlockDefCount);
+  }
+  ASSERT_LE(r.UsedDefCount, r.BlockDefCount);
+}
+
+std::int32_t StoredDefCount(const TJwwData& r) { return r.Header.BlockDefCount; }
+std::int32_t StoredDefCount(const TJwsData& r) { return r.StoredDefCount; }
+
+// A body that uses every stored form the readers know.
+fx::DrawingBody RichBody() {
+  fx::DrawingBody body;
+  body.Entities = {fx::Line(1, 2, 3, 4),
+                   fx::Arc(1, 1, 2),
+                   fx::Point(1, 1, fx::PlainBase(100)),
+                   fx::Text("font", "text"),
+                   fx::Dimension("1,200"),
+                   fx::Solid(0xFF, fx::PlainBase(1, 10)),
+                   fx::Insertion(1, 5, 5),
+                   fx::Insertion(2, 0, 0, 2, 2, 1),
+                   fx::Point(2, 2)};
+  auto withStamp = fx::Definition(2, "second@@SFIGORGFLAG", {fx::Insertion(1), fx::Dimension("d"), fx::Solid(3)});
+  withStamp.Stamp = 0x80000001u;
+  body.Definitions = {fx::Definition(1, "first", {fx::Line(0, 0, 1, 1), fx::Text("f", "t"), fx::Point(3, 3)}),
+                      withStamp, fx::Definition(3, "empty")};
+  return body;
+}
+
+// --- a read failure anywhere fails the load -----------------------------------
+
+// A cut inside the very last object is caught by the per-object guard and no
+// further read follows; the load must still report the failure.
+TEST(LoadResult, CutInsideTheLastObjectFails) {
+  fx::DrawingBody withDefs;
+  withDefs.Entities = {fx::Line(1, 1, 1, 1)};
+  withDefs.Definitions = {fx::Definition(1, "a", {fx::Line(0, 0, 0, 0)}),
+                          fx::Definition(2, "b", {fx::Line(0, 0, 0, 0), fx::Text("f", "last")})};
+  fx::DrawingBody noDefs;
+  noDefs.Entities = {fx::Line(1, 1, 1, 1), fx::Text("f", "last")};
+  struct Case {
+    const char* what;
+    const fx::DrawingBody* body;
+    bool inDefinition;
+  } cases[] = {{"last entity of the last definition", &withDefs, true},
+               {"last entity of the list, no definitions", &noDefs, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto jww = fx::WriteJww(700, *c.body);
+    const auto jws = fx::WriteJws(700, *c.body);
+    for (std::size_t back : {1, 6, 20}) {  // inside the text string, its font name, its fixed part
+      SCOPED_TRACE(back);
+      // Without definitions the definition count goes as well: the cut
+      // falls inside the last entity all the same.
+      const std::size_t trailer = c.inDefinition ? 0 : 2;
+      TJwwData w;
+      EXPECT_FALSE(Load(w, jww.Prefix(jww.Bytes.size() - trailer - back)));
+      EXPECT_LT(w.FailOffset(), jww.Bytes.size());
+      TJwsData s;
+      EXPECT_FALSE(Load(s, jws.Prefix(jws.Bytes.size() - trailer - back)));
+      if (c.inDefinition) {
+        ASSERT_EQ(w.BlockDefCount, 2);
+        EXPECT_EQ(w.BlockDef[1].Name, "b");
+        EXPECT_EQ(w.BlockDef[1].Entities.SenCount, 1);
+        EXPECT_EQ(w.BlockDef[1].Entities.MojiCount, 0);  // dropped by the guard
+        EXPECT_EQ(s.BlockDef[1].Entities.MojiCount, 0);
+      } else {
+        EXPECT_EQ(w.Entities.SenCount, 1);
+        EXPECT_EQ(w.Entities.MojiCount, 0);
+      }
+    }
+    TJwwData w;
+    EXPECT_TRUE(Load(w, jww.Bytes));
+    TJwsData s;
+    EXPECT_TRUE(Load(s, jws.Bytes));
+  }
+}
+
+// --- stored counts ------------------------------------------------------------
+
+enum class Where { Entities, Definitions, DefinitionEntities };
+
+struct CountCase {
+  const char* what;
+  Where where;
+  std::uint32_t count;
+  std::size_t bytesAfter;  // filler bytes after the count (2-byte tags that name no class)
+  bool allocated;
+};
+
+// A count is refused when negative, or above 65,536 while the bytes left
+// could not hold that many objects of 2 bytes. Counts up to 65,536 are
+// always allocated.
+TEST(StoredCounts, RefusedBeforeAnythingIsAllocated) {
+  const CountCase cases[] = {
+      {"entities -1", Where::Entities, 0xFFFFFFFFu, 10, false},
+      {"entities 2^31-1", Where::Entities, 0x7FFFFFFFu, 300, false},
+      {"entities 65536, few bytes", Where::Entities, 65536, 10, true},
+      {"entities 65537, room for all", Where::Entities, 65537, 2 * 65537, true},
+      {"entities 65537, one byte short", Where::Entities, 65537, 2 * 65537 - 1, false},
+      {"definitions -1", Where::Definitions, 0xFFFFFFFFu, 10, false},
+      {"definitions 2^31-1", Where::Definitions, 0x7FFFFFFFu, 300, false},
+      {"definitions 65536, few bytes", Where::Definitions, 65536, 10, true},
+      {"definition entities -1", Where::DefinitionEntities, 0xFFFFFFFFu, 10, false},
+      {"definition entities 2^31-1", Where::DefinitionEntities, 0x7FFFFFFFu, 300, false},
+      {"definition entities 65536", Where::DefinitionEntities, 65536, 10, true},
+      {"definition entities 70000, room", Where::DefinitionEntities, 70000, 140000, true},
+  };
+  for (bool jws : {false, true}) {
+    for (const CountCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << (jws ? "JWS: " : "JWW: ") << c.what);
+      fx::DrawingBody body;
+      if (c.where == Where::Entities) body.EntityCount = {c.count, true};
+      if (c.where == Where::Definitions) body.DefinitionCount = {c.count, true};
+      if (c.where != Where::Entities) {
+        body.Definitions = {fx::Definition(1, "d")};
+        if (c.where == Where::DefinitionEntities) body.Definitions[0].EntityCount = {c.count, true};
+      }
+      auto file = jws ? fx::WriteJws(700, body) : fx::WriteJww(700, body);
+      const std::size_t countEnd = c.where == Where::Entities      ? file.Layout.EntityCount + 6
+                                   : c.where == Where::Definitions ? file.Layout.DefinitionCount + 6
+                                                                   : file.Layout.Definition[0].EntityCount + 6;
+      std::vector<std::uint8_t> bytes = file.Prefix(countEnd);
+      for (std::size_t i = 0; i < c.bytesAfter; ++i) bytes.push_back(i % 2 == 0 ? 0x01 : 0x00);
+
+      AllocationMeasure measure;
+      bool ok;
+      std::uint64_t failAt;
+      std::size_t orderLength = 0;
+      std::int32_t defCount, storedDefCount, defEntityCount = 0;
+      if (jws) {
+        TJwsData r;
+        ok = Load(r, bytes);
+        failAt = r.FailOffset();
+        defCount = r.BlockDefCount;
+        storedDefCount = r.StoredDefCount;
+        orderLength =
+            c.where == Where::DefinitionEntities ? r.BlockDef[0].Entities.Order.size() : r.Entities.Order.size();
+        if (c.where == Where::DefinitionEntities) defEntityCount = r.BlockDef[0].EntityCount;
+        if (c.where == Where::Entities) {
+          EXPECT_EQ(r.EntityCount, static_cast<std::int32_t>(c.count));
+        }
+      } else {
+        TJwwData r;
+        ok = Load(r, bytes);
+        failAt = r.FailOffset();
+        defCount = r.BlockDefCount;
+        storedDefCount = r.Header.BlockDefCount;
+        orderLength =
+            c.where == Where::DefinitionEntities ? r.BlockDef[0].Entities.Order.size() : r.Entities.Order.size();
+        if (c.where == Where::DefinitionEntities) defEntityCount = r.BlockDef[0].EntityCount;
+        // The header keeps the entity count as stored.
+        if (c.where == Where::Entities) {
+          EXPECT_EQ(r.Header.EntityCount, static_cast<std::int32_t>(c.count));
+        }
+      }
+      EXPECT_FALSE(ok);
+      EXPECT_LT(measure.PeakAbove(), std::size_t{48} << 20);
+      EXPECT_EQ(defCount, storedDefCount);
+      if (c.allocated) {
+        EXPECT_GT(failAt, countEnd);
+        EXPECT_LE(failAt, bytes.size());
+      } else {
+        EXPECT_EQ(failAt, countEnd);
+      }
+      switch (c.where) {
+        case Where::Entities:
+          EXPECT_EQ(orderLength, c.allocated ? c.count : 0u);
+          EXPECT_EQ(defCount, 0);
+          break;
+        case Where::Definitions:
+          EXPECT_EQ(defCount, c.allocated ? static_cast<std::int32_t>(c.count) : 0);
+          break;
+        case Where::DefinitionEntities:
+          EXPECT_EQ(defCount, 1);
+          EXPECT_EQ(defEntityCount, static_cast<std::int32_t>(c.count));
+          EXPECT_EQ(orderLength, c.allocated ? c.count : 0u);
+          break;
+      }
+    }
+  }
+}
+
+// A cut inside the definitions keeps the stored count and empty names even
+// for a count near the limit that is always allocated.
+TEST(StoredCounts, CountUpTo65536IsKeptOnACut) {
+  fx::DrawingBody body;
+  body.Definitions = {fx::Definition(1, "only")};
+  body.DefinitionCount = {65536, true};
+  const auto file = fx::WriteJww(700, body);
+  TJwwData r;
+  EXPECT_FALSE(Load(r, file.Bytes));
+  ASSERT_EQ(r.BlockDefCount, 65536);
+  EXPECT_EQ(r.BlockDef[0].Name, "only");
+  EXPECT_EQ(r.BlockDef[65535].Name, "");
+}
+
+// --- every prefix ---------------------------------------------------------------
+
+template <class TReader>
+void SweepPrefixes(const fx::WrittenDrawing& file, std::size_t from) {
+  TReader r;
+  for (std::size_t n = from; n <= file.Bytes.size(); ++n) {
+    const std::vector<std::uint8_t> bytes = file.Prefix(n);
+    const bool ok = Load(r, bytes);
+    if (n == file.Bytes.size()) {
+      ASSERT_TRUE(ok);
+    } else {
+      ASSERT_FALSE(ok) << "prefix " << n;
+      ASSERT_LE(r.FailOffset(), n) << "prefix " << n;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectConsistent(r, StoredDefCount(r))) << "prefix " << n;
+  }
+}
+
+TEST(Prefixes, OldJwwEveryPrefixLoadsSafely) {
+  SweepPrefixes<TJwwData>(fx::WriteJww(fx::DistinctJwwHeader(300), RichBody()), 0);
+}
+
+TEST(Prefixes, NewJwwEveryPrefixLoadsSafely) {
+  SweepPrefixes<TJwwData>(fx::WriteJww(fx::DistinctJwwHeader(700), RichBody()), 0);
+}
+
+TEST(Prefixes, JwsEveryPrefixLoadsSafely) {
+  SweepPrefixes<TJwsData>(fx::WriteJws(fx::DistinctJwsHeader(700), RichBody()), 0);
+  SweepPrefixes<TJwsData>(fx::WriteJws(fx::DistinctJwsHeader(300), RichBody()), 400);
+}
+
+}  // namespace
