@@ -16,7 +16,9 @@ bool InputFile::Open(const std::string& cp932Path) {
   Close();
   std::string fsName;
   if (cp932Path.empty() || !Cp932ToFsName(cp932Path, fsName)) return false;
-  int fd = ::open(fsName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or device named like a drawing cannot stall
+  // the open; anything but a regular file is refused right after.
+  int fd = ::open(fsName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
