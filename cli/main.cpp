@@ -8,6 +8,7 @@
 #include "cli/parallel_read.h"
 #include "cli/report_writer.h"
 #include "cli/work_list.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/terminal.h"
 
@@ -45,16 +46,15 @@ int main(int argc, char** argv) {
   std::vector<TWorkItem> items;
   if (!BuildWorkList(options.Paths, options.Recursive, items, Warn)) allLoaded = false;
 
-  std::FILE* out = stdout;
-  if (!options.OutputFile.empty()) {
-    out = std::fopen(options.OutputFile.c_str(), "wb");
-    if (out == nullptr) {
-      Warn(options.OutputFile + ": cannot be created");
-      return 1;
-    }
+  // An output file is written whole at the end and replaces the old one only
+  // once every byte is on disk, so a failed run never costs the file that was there.
+  std::string outputPath;
+  if (!options.OutputFile.empty() && !platform::FsNameToCp932(options.OutputFile, outputPath)) {
+    Warn(options.OutputFile + ": the name cannot be written in CP932");
+    return 1;
   }
 
-  TReportWriter writer(out, options);
+  TReportWriter writer(options.OutputFile.empty() ? stdout : nullptr, options);
   Progress progress(platform::StderrIsTerminal(), items.size());
   long long rowsLeft = options.Limit;
   std::size_t done = 0;
@@ -77,10 +77,16 @@ int main(int argc, char** argv) {
   writer.End();
   progress.Clear();
 
-  bool outputGood = writer.Good();
-  if (out != stdout && std::fclose(out) != 0) outputGood = false;
-  if (!outputGood) {
-    Warn((options.OutputFile.empty() ? std::string("standard output") : options.OutputFile) + ": write failed");
+  if (!options.OutputFile.empty()) {
+    const platform::AtomicWriteStatus status = platform::WriteFileAtomically(outputPath, writer.TakeOutput());
+    if (status != platform::AtomicWriteStatus::Written) {
+      Warn(options.OutputFile + (status == platform::AtomicWriteStatus::CannotCreate
+                                     ? ": cannot be created"
+                                     : ": write failed; the file that was there is kept"));
+      return 1;
+    }
+  } else if (!writer.Good()) {
+    Warn("standard output: write failed");
     return 1;
   }
   return allLoaded ? 0 : 1;

@@ -22,7 +22,7 @@ std::string TReportWriter::Field(const std::string& cp932) const {
 }
 
 void TReportWriter::Flush(bool force) {
-  if (buffer_.empty() || (!force && buffer_.size() < kFlushSize)) return;
+  if (out_ == nullptr || buffer_.empty() || (!force && buffer_.size() < kFlushSize)) return;
   if (good_ && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) good_ = false;
   buffer_.clear();
 }
@@ -120,5 +120,5 @@ void TReportWriter::WriteTree(const TDrawingReport& report) {
 void TReportWriter::End() {
   if (options_.Format == TOutputFormat::Json) buffer_ += firstObject_ ? "]\n" : "\n]\n";
   Flush(true);
-  if (good_ && std::fflush(out_) != 0) good_ = false;
+  if (out_ != nullptr && good_ && std::fflush(out_) != 0) good_ = false;
 }

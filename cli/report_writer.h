@@ -11,6 +11,7 @@
 
 class TReportWriter {
  public:
+  // With out null, everything stays in memory for TakeOutput.
   TReportWriter(std::FILE* out, const TCliOptions& options);
 
   void Begin();
@@ -20,6 +21,8 @@ class TReportWriter {
   void End();
   // False once a write to the output failed.
   bool Good() const { return good_; }
+  // What was written, when the writer had no stream.
+  std::string TakeOutput() { return std::move(buffer_); }
 
  private:
   std::string Field(const std::string& cp932) const;

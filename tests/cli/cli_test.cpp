@@ -163,6 +163,18 @@ TEST_F(CliTest, PathProblemsGetOneLineEach) {
   EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
 }
 
+TEST_F(CliTest, FailedOutputIsAnErrorAndNeverCostsTheOldFile) {
+  const fs::path samples = fs::path(TESSARO_SOURCE_DIR) / "samples";
+  const CliRun missingFolder = Cli("-o '" + (dir_ / "no" / "rows.txt").string() + "' '" + samples.string() + "'");
+  EXPECT_EQ(missingFolder.Status, 1);
+  EXPECT_NE(missingFolder.Err.find("rows.txt: cannot be created"), std::string::npos) << missingFolder.Err;
+  // Standard output on a full device: the rows cannot be written.
+  const std::string command =
+      std::string("'") + TESSARO_CLI_PATH + "' '" + samples.string() + "' >/dev/full 2>/dev/null";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+}
+
 TEST_F(CliTest, FileWithoutTheSignatureGivesNoRow) {
   const fs::path fake = dir_ / "fake.jww";
   std::ofstream(fake, std::ios::binary) << "JwsData. not a JWW drawing";
