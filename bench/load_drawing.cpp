@@ -2,12 +2,13 @@
 // Loads one drawing with the core's reader of its kind (by signature), as
 // the per-file step does, and exits. With --records it prints what the
 // loaded drawing holds: the load's wall time, the peak resident memory of
-// the process and the bytes of the records the reader holds (every counted
-// list element and every string's own heap block), for the memory target.
+// the process and the bytes of the records the reader holds (every list
+// element and every string's own heap block), for the memory target.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,9 +45,11 @@ std::size_t RecordBytes(const TReader& r) {
   return n;
 }
 
+// The reader is left to the end of the process: what is measured is the
+// load, not the release of every record one by one.
 template <class TReader>
 int Load(const std::string& path, bool report) {
-  TReader reader;
+  TReader& reader = *new TReader;
   const auto start = std::chrono::steady_clock::now();
   const bool ok = reader.LoadFromFile(path);
   const auto end = std::chrono::steady_clock::now();
@@ -57,7 +60,8 @@ int Load(const std::string& path, bool report) {
                 std::chrono::duration<double>(end - start).count(), usage.ru_maxrss, RecordBytes(reader), ok ? 1 : 0,
                 reader.BlockDefCount, reader.BlockTreeCount);
   }
-  return ok ? 0 : 1;
+  std::fflush(stdout);
+  std::_Exit(ok ? 0 : 1);
 }
 
 }  // namespace
