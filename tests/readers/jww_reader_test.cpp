@@ -335,6 +335,20 @@ TEST(JwwEntities, EscapedCountAndLongClassReferences) {
   EXPECT_EQ(r.Entities.Enko[29999].CenterX, 29999.0);
   EXPECT_EQ(r.Entities.Order[69999].Kind, kKindEnko);
   EXPECT_EQ(r.Entities.Order[69999].Index, 29999);
+
+  // The same through a file, which is read in chunks: records straddle the
+  // chunk boundaries, and a cut file fails where the bytes end.
+  fx::TempFile whole(file.Bytes);
+  TJwwData f;
+  ASSERT_TRUE(f.LoadFromFile(whole.Path()));
+  ASSERT_EQ(f.Entities.EnkoCount, 30000);
+  for (int i = 0; i < 40000; i += 997) EXPECT_EQ(f.Entities.Sen[i].StartX, i);
+  EXPECT_EQ(f.Entities.Enko[29999].CenterX, 29999.0);
+  const std::size_t cut = file.Layout.Entity[65000] + 30;
+  fx::TempFile shorter(file.Prefix(cut));
+  EXPECT_FALSE(f.LoadFromFile(shorter.Path()));
+  EXPECT_EQ(f.FailOffset(), file.Layout.Entity[65000] + 6);  // after the long class reference
+  EXPECT_EQ(f.Entities.EnkoCount, 65000 - 40000);
 }
 
 // Lists grow in steps of 1000 and are cut to their counts once read to the
