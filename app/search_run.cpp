@@ -6,26 +6,21 @@
 
 namespace {
 
-const std::string& Text(const char* utf8, std::string& slot) {
-  if (slot.empty()) slot = platform::Utf8ToCp932(utf8);
-  return slot;
-}
+// The status texts of the runs, in CP932, made once.
+struct TRunTexts {
+  std::string FilePrefix = platform::Utf8ToCp932("ファイル【");
+  std::string FolderPrefix = platform::Utf8ToCp932("フォルダ【");
+  std::string Suffix = platform::Utf8ToCp932("】検索中");
+  std::string Searching = platform::Utf8ToCp932("検索中");
+  std::string FileListIdle =
+      platform::Utf8ToCp932("[追加]又はドラッグ＆ドロップで JWW/JWSファイルを指示し、[検索]をクリックして下さい");
+  std::string FolderIdle =
+      platform::Utf8ToCp932("検索するフォルダを指定し、□検索にチェックを入れ、[検索]をクリックして下さい");
+};
 
-const std::string& SearchingFilePrefix() {
-  static std::string s;
-  return Text("ファイル【", s);
-}
-const std::string& SearchingFolderPrefix() {
-  static std::string s;
-  return Text("フォルダ【", s);
-}
-const std::string& SearchingSuffix() {
-  static std::string s;
-  return Text("】検索中", s);
-}
-const std::string& Searching() {
-  static std::string s;
-  return Text("検索中", s);
+const TRunTexts& Texts() {
+  static const TRunTexts texts;
+  return texts;
 }
 
 void SetStatus(TSearchRun& run, const std::string& text) {
@@ -53,7 +48,7 @@ void SearchOneFolder(TSearchRun& run, const std::string& prefix) {
     const std::string path = FileList[static_cast<std::size_t>(i)].FullPath;
     const std::string ext = FileList[static_cast<std::size_t>(i)].Ext;
     if (DrawingKindOf(ext) == TDrawingKind::None) continue;
-    SetStatus(run, SearchingFilePrefix() + path + SearchingSuffix());
+    SetStatus(run, Texts().FilePrefix + path + Texts().Suffix);
     if (SearchOneFile(run, path, ext)) {
       run.LimitReached = true;
       return;
@@ -63,15 +58,9 @@ void SearchOneFolder(TSearchRun& run, const std::string& prefix) {
 
 }  // namespace
 
-const std::string& FileListIdleStatus() {
-  static std::string s;
-  return Text("[追加]又はドラッグ＆ドロップで JWW/JWSファイルを指示し、[検索]をクリックして下さい", s);
-}
+const std::string& FileListIdleStatus() { return Texts().FileListIdle; }
 
-const std::string& FolderIdleStatus() {
-  static std::string s;
-  return Text("検索するフォルダを指定し、□検索にチェックを入れ、[検索]をクリックして下さい", s);
-}
+const std::string& FolderIdleStatus() { return Texts().FolderIdle; }
 
 bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& upperExt) {
   bool limit = false;
@@ -121,7 +110,7 @@ void RunFileListSearch(TSearchRun& run, const std::vector<std::string>& fileList
     const std::string ext = UpperFileExt(path);
     if (DrawingKindOf(ext) == TDrawingKind::None) continue;
     Select(run, i, true);
-    SetStatus(run, SearchingFilePrefix() + path + SearchingSuffix());
+    SetStatus(run, Texts().FilePrefix + path + Texts().Suffix);
     Pump(run);
     if (SearchOneFile(run, path, ext)) {
       // The entry being read stays selected.
@@ -138,7 +127,7 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
   run.AbortFlag = false;
   run.LimitReached = false;
   run.RowCounter = 0;
-  SetStatus(run, Searching());
+  SetStatus(run, Texts().Searching);
   for (const TFolderRow& row : rows) {
     if (EscPressed()) run.AbortFlag = true;
     if (ShouldStop(run)) break;
@@ -148,7 +137,7 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
     std::string prefix = folder;
     if (!EndsWithPathSeparator(prefix)) prefix += kPathSeparator;
     const bool subfolders = row.Subfolders;
-    SetStatus(run, SearchingFolderPrefix() + folder + SearchingSuffix());
+    SetStatus(run, Texts().FolderPrefix + folder + Texts().Suffix);
     SearchOneFolder(run, prefix);
     if (subfolders && !ShouldStop(run)) {
       if (ListFolderTree(prefix) == -1) run.AbortFlag = true;
