@@ -9,6 +9,7 @@
 
 #include "app/search_run.h"
 #include "platform/codepage.h"
+#include "platform/memory.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaro-bench-folder-run: the folder name has no CP932 form\n");
     return 2;
   }
+  // As the window program does at its start.
+  platform::KeepFreedMemoryForReuse();
   TDrawingReaders readers;
   TResultsGrid grid;
   TSearchRun run{readers, grid, {}};

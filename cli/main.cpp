@@ -10,6 +10,7 @@
 #include "cli/work_list.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/memory.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   TCliOptions options;
   int exitCode = 0;
   if (!ParseCliOptions(argc, argv, options, exitCode)) return exitCode;
+  platform::KeepFreedMemoryForReuse();
 
   bool allLoaded = true;
   std::vector<TWorkItem> items;

@@ -1,0 +1,12 @@
+// Process-wide memory settings for long runs over many drawings.
+#pragma once
+
+namespace platform {
+
+// Keeps memory freed by one drawing for the next instead of handing it back
+// to the system: a run reads thousands of drawings, each releasing its
+// records when its rows are written, and mapping fresh pages for every file
+// would cost more than reading it. Call once at program start.
+void KeepFreedMemoryForReuse();
+
+}  // namespace platform
