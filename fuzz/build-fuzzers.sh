@@ -15,8 +15,10 @@ fi
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# Extra configure arguments, split on blanks, e.g. TESSARO_FUZZ_CMAKE_ARGS=-DTESSARO_BUILD_TESTS=OFF.
+read -r -a extra <<<"${TESSARO_FUZZ_CMAKE_ARGS:-}"
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSARO_FUZZ=ON ${TESSARO_FUZZ_CMAKE_ARGS:-} >/dev/null
+  -DTESSARO_FUZZ=ON "${extra[@]}" >/dev/null
 targets=${*:-$(sed -n 's/^fuzz_\([a-z]*\)\.cpp$/\1/p' <(ls fuzz))}
 build_targets=()
 for t in $targets; do

@@ -21,7 +21,8 @@ fi
 
 real=../shared/real
 failed=()
-for t in $(cat "$build/fuzz-targets.txt"); do
+read -r -a targets <"$build/fuzz-targets.txt"
+for t in "${targets[@]}"; do
   corpus="$build/smoke-corpus/$t"
   artifacts="$build/smoke-findings/$t/"
   rm -rf "$corpus" "$artifacts"
