@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -189,4 +190,18 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
   }
   usedDefCount = u;
   return cut;
+}
+
+// The last step of either reader's load: the tree from the reader's own
+// lists. Without memory for it the tree stays empty and counts as cut.
+template <class TReader>
+bool BuildReaderBlockTree(TReader& reader) {
+  try {
+    return BuildBlockTree(reader.Entities.Block, reader.Entities.BlockCount, reader.BlockDef, reader.BlockDefCount,
+                          reader.BlockTree, reader.BlockTreeCount, reader.UsedDefCount);
+  } catch (const std::bad_alloc&) {
+    reader.BlockTree.clear();
+    reader.BlockTreeCount = 0;
+    return true;
+  }
 }

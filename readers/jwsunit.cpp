@@ -1,6 +1,7 @@
 #include "readers/jwsunit.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/input_file.h"
 #include "readers/block_tree.h"
@@ -93,8 +94,13 @@ bool TJwsData::Load(ArchiveInput& in) {
   LayerGroup.assign(16, TEntJwwLayerGroup{});
   ReadHeader(in);
   TBodyContext context(in, Version, kJwsFormat);
-  if (!in.Failed() && ReadEntityList(context, Entities, EntityCount))
-    ReadBlockDefinitions(context, BlockDef, BlockDefCount, StoredDefCount);
+  // A failed allocation ends the load like a read failure, keeping what was read.
+  try {
+    if (!in.Failed() && ReadEntityList(context, Entities, EntityCount))
+      ReadBlockDefinitions(context, BlockDef, BlockDefCount, StoredDefCount);
+  } catch (const std::bad_alloc&) {
+    in.Fail();
+  }
   BuildBlockTree();
   if (in.Failed()) {
     FailOffset_ = in.FailOffset();
@@ -103,7 +109,4 @@ bool TJwsData::Load(ArchiveInput& in) {
   return true;
 }
 
-void TJwsData::BuildBlockTree() {
-  BlockTreeCut_ = ::BuildBlockTree(Entities.Block, Entities.BlockCount, BlockDef, BlockDefCount, BlockTree,
-                                   BlockTreeCount, UsedDefCount);
-}
+void TJwsData::BuildBlockTree() { BlockTreeCut_ = BuildReaderBlockTree(*this); }

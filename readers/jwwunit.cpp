@@ -1,6 +1,7 @@
 #include "readers/jwwunit.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/input_file.h"
 #include "readers/block_tree.h"
@@ -98,7 +99,12 @@ bool TJwwData::Load(ArchiveInput& in) {
     FailOffset_ = in.Offset();
     return false;
   }
-  ReadBody(in);
+  // A failed allocation ends the load like a read failure, keeping what was read.
+  try {
+    ReadBody(in);
+  } catch (const std::bad_alloc&) {
+    in.Fail();
+  }
   BuildBlockTree();
   // Any read failure makes the load fail, also one inside the very last
   // object, which the per-object guard alone would let pass.
@@ -115,7 +121,4 @@ void TJwwData::ReadBody(ArchiveInput& in) {
   ReadBlockDefinitions(context, BlockDef, BlockDefCount, Header.BlockDefCount);
 }
 
-void TJwwData::BuildBlockTree() {
-  BlockTreeCut_ = ::BuildBlockTree(Entities.Block, Entities.BlockCount, BlockDef, BlockDefCount, BlockTree,
-                                   BlockTreeCount, UsedDefCount);
-}
+void TJwwData::BuildBlockTree() { BlockTreeCut_ = BuildReaderBlockTree(*this); }
