@@ -1,0 +1,126 @@
+// tessaro-cli over a folder tree of a few thousand damaged drawings: cut,
+// bit-flipped and with absurd counts. Whatever the bytes, the lister ends
+// normally (status 0 or 1, no sanitizer report) within bounded memory. Run
+// in the sanitizer build it is the hostile-input test of the whole program.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/drawing_writer.h"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+// Drawings with every kind of entity, nested block definitions and a cycle.
+DrawingBody RichBody() {
+  TEntJwwBase tailed = PlainBase(100, 1);
+  TEntJwwBase coloured = PlainBase(1, 10);
+  DrawingBody body;
+  body.Entities = {Line(0, 0, 10, 10), Arc(5, 5, 3),       Point(1, 2, tailed), Text("font", "text"),
+                   Dimension("100"),   Solid(7, coloured), Insertion(1),        Insertion(2, 5, 5, 2, 2, 0.5)};
+  body.Definitions = {Definition(1, "ONE", {Line(0, 0, 1, 1), Insertion(2), Text("f", "inner")}),
+                      Definition(2, "TWO@@SFIGORGFLAG", {Insertion(3), Arc(0, 0, 1)}),
+                      Definition(3, "THREE", {Insertion(1), Point(0, 0)}),  // 1 -> 2 -> 3 -> 1: a cycle
+                      Definition(4, "FOUR")};
+  return body;
+}
+
+struct Base {
+  WrittenDrawing Drawing;
+  const char* Extension;
+};
+
+std::vector<Base> Bases() {
+  std::vector<Base> bases;
+  for (std::int32_t v : {220, 300, 351, 420, 700}) bases.push_back({WriteJww(v, RichBody()), ".jww"});
+  for (std::int32_t v : {350, 700}) bases.push_back({WriteJws(v, RichBody()), ".jws"});
+  return bases;
+}
+
+void PutCount(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t count) {
+  // The escape and a 32-bit count, written over what was there.
+  const std::uint8_t word[6] = {0xFF,
+                                0xFF,
+                                static_cast<std::uint8_t>(count),
+                                static_cast<std::uint8_t>(count >> 8),
+                                static_cast<std::uint8_t>(count >> 16),
+                                static_cast<std::uint8_t>(count >> 24)};
+  for (std::size_t i = 0; i < 6 && at + i < bytes.size(); ++i) bytes[at + i] = word[i];
+}
+
+TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
+  const fs::path root = fs::temp_directory_path() / ("tessaro-damaged-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  std::mt19937 random(20261222);
+  int written = 0;
+  const std::vector<Base> bases = Bases();
+  for (std::size_t b = 0; b < bases.size(); ++b) {
+    const std::vector<std::uint8_t>& whole = bases[b].Drawing.Bytes;
+    const DrawingLayout& layout = bases[b].Drawing.Layout;
+    std::vector<std::size_t> counts = {layout.EntityCount, layout.DefinitionCount};
+    for (const DefinitionLayout& d : layout.Definition) counts.push_back(d.EntityCount);
+    const fs::path folder = root / ("base" + std::to_string(b)) / (b % 2 ? "deeper" : "");
+    fs::create_directories(folder);
+    for (int k = 0; k < 400; ++k) {
+      std::vector<std::uint8_t> bytes = whole;
+      switch (k % 4) {
+        case 0:  // cut anywhere
+          bytes.resize(std::uniform_int_distribution<std::size_t>(0, whole.size())(random));
+          break;
+        case 1:  // a few flipped bits
+        case 2:
+          for (int f = 0; f < 1 + k % 7; ++f)
+            bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] ^=
+                static_cast<std::uint8_t>(1u << (random() % 8));
+          break;
+        default: {  // an absurd count, now and then also cut
+          const std::uint32_t absurd[] = {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 65537u, 10000000u, 65536u};
+          PutCount(bytes, counts[random() % counts.size()], absurd[random() % 6]);
+          if (random() % 2) bytes.resize(bytes.size() - random() % (bytes.size() / 2));
+          break;
+        }
+      }
+      const fs::path file = folder / ("d" + std::to_string(k) + bases[b].Extension);
+      std::ofstream(file, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      ++written;
+    }
+  }
+  ASSERT_GE(written, 2000);
+
+  const fs::path err = root / "stderr.txt";
+  // A sanitizer report gets an exit status of its own, so it cannot pass for
+  // the lister's own 1 ("some drawing did not load").
+  const std::string command = std::string("ASAN_OPTIONS=exitcode=86:detect_leaks=1 ") +
+                              "UBSAN_OPTIONS=halt_on_error=1:exitcode=87 '" + TESSARO_CLI_PATH + "' -r --jobs 4 '" +
+                              root.string() + "' >/dev/null 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+
+  std::ifstream in(err);
+  std::stringstream messages;
+  messages << in.rdbuf();
+  ASSERT_TRUE(WIFEXITED(raw)) << "the lister was ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << messages.str().substr(0, 4000);
+  EXPECT_EQ(messages.str().find("Sanitizer"), std::string::npos) << messages.str().substr(0, 4000);
+  EXPECT_EQ(messages.str().find("runtime error"), std::string::npos) << messages.str().substr(0, 4000);
+  EXPECT_NE(messages.str().find("reading stopped at byte"), std::string::npos);
+  // The largest child so far, in KiB: even with the sanitizers' own memory
+  // the lister stays far below what a runaway allocation would take.
+  EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak resident memory in KiB";
+  fs::remove_all(root);
+}
+
+}  // namespace
