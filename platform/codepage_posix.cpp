@@ -1,10 +1,10 @@
 // CP932 conversion through glibc iconv, whose "CP932" table maps exactly like
 // Windows code page 932 (0x5C is U+005C, 0x8160 is U+FF5E, NEC and IBM rows).
-#include "platform/codepage.h"
-
 #include <iconv.h>
 
 #include <cerrno>
+
+#include "platform/codepage.h"
 
 namespace platform {
 namespace {
@@ -73,13 +73,9 @@ Converter& ToCp932() {
 
 }  // namespace
 
-bool Cp932ToFsName(std::string_view cp932, std::string& fsName) {
-  return FromCp932().Run(cp932, fsName, {}, 0);
-}
+bool Cp932ToFsName(std::string_view cp932, std::string& fsName) { return FromCp932().Run(cp932, fsName, {}, 0); }
 
-bool FsNameToCp932(std::string_view fsName, std::string& cp932) {
-  return ToCp932().Run(fsName, cp932, {}, 0);
-}
+bool FsNameToCp932(std::string_view fsName, std::string& cp932) { return ToCp932().Run(fsName, cp932, {}, 0); }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
   std::string out;
