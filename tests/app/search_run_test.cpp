@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures/drawing_writer.h"
+#include "fixtures/test_files.h"
 #include "platform/codepage.h"
 #include "platform/key_state.h"
 
@@ -55,19 +56,14 @@ class ScriptedEsc {
 class SearchRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("tessaro-run-test-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    root_ = folder_.Path();
     grid_.WriteHeaderRow();
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Writes a file below the root and returns its CP932 path.
   std::string Put(const std::string& relative, const std::string& bytes) {
     const fs::path p = root_ / relative;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    fixtures::WriteFileBytes(p, bytes);
     return Cp932(p.string());
   }
   std::string Cp932(const std::string& fsName) {
@@ -92,6 +88,7 @@ class SearchRunTest : public ::testing::Test {
     return v;
   }
 
+  fixtures::TempFolder folder_;
   fs::path root_;
   TDrawingReaders readers_;
   TResultsGrid grid_;

@@ -15,30 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/test_files.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::NamesIn;
+constexpr auto ReadBytes = fixtures::ReadFileBytes;
+constexpr auto WriteBytes = fixtures::WriteFileBytes;
 using platform::Utf8ToCp932;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string Cp932Of(const fs::path& path) { return Utf8ToCp932(path.string()); }
 
@@ -63,22 +50,16 @@ const std::string kProgramFolder = Utf8ToCp932("/opt/テッサロ/");
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessaro-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(std::random_device{}()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = folder_.Path();
     path_ = dir_ / "tessaro.dat";
   }
-  void TearDown() override {
-    platform::FailAtomicWriteStepForTesting(std::nullopt);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { platform::FailAtomicWriteStepForTesting(std::nullopt); }
   TSettings ReadBack(TSettingsRead expected = TSettingsRead::Read) {
     TSettings settings;
     EXPECT_EQ(ReadSettingsFile(Cp932Of(path_), settings, kProgramFolder), expected);
     return settings;
   }
+  fixtures::TempFolder folder_;
   fs::path dir_;
   fs::path path_;
 };

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
+#include "fixtures/test_files.h"
 #include "platform/codepage.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +25,7 @@ struct CliRun {
   std::string Err;
 };
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+constexpr auto ReadAll = fixtures::ReadFileBytes;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -58,6 +53,7 @@ class CliTest : public ::testing::Test {
     return r;
   }
 
+  fixtures::TempFolder folder_;
   fs::path dir_;
 };
 

@@ -9,13 +9,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/drawing_writer.h"
+#include "fixtures/test_files.h"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -60,8 +59,8 @@ void PutCount(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t co
 }
 
 TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
-  const fs::path root = fs::temp_directory_path() / ("tessaro-damaged-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const fixtures::TempFolder temp;
+  const fs::path& root = temp.Path();
   std::mt19937 random(20261222);
   int written = 0;
   const std::vector<Base> bases = Bases();
@@ -109,18 +108,15 @@ TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
 
-  std::ifstream in(err);
-  std::stringstream messages;
-  messages << in.rdbuf();
+  const std::string messages = ReadFileBytes(err);
   ASSERT_TRUE(WIFEXITED(raw)) << "the lister was ended by a signal";
-  EXPECT_EQ(WEXITSTATUS(raw), 1) << messages.str().substr(0, 4000);
-  EXPECT_EQ(messages.str().find("Sanitizer"), std::string::npos) << messages.str().substr(0, 4000);
-  EXPECT_EQ(messages.str().find("runtime error"), std::string::npos) << messages.str().substr(0, 4000);
-  EXPECT_NE(messages.str().find("reading stopped at byte"), std::string::npos);
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << messages.substr(0, 4000);
+  EXPECT_EQ(messages.find("Sanitizer"), std::string::npos) << messages.substr(0, 4000);
+  EXPECT_EQ(messages.find("runtime error"), std::string::npos) << messages.substr(0, 4000);
+  EXPECT_NE(messages.find("reading stopped at byte"), std::string::npos);
   // The largest child so far, in KiB: even with the sanitizers' own memory
   // the lister stays far below what a runaway allocation would take.
   EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak resident memory in KiB";
-  fs::remove_all(root);
 }
 
 }  // namespace
