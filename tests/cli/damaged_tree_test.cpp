@@ -91,8 +91,7 @@ TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
         }
       }
       const fs::path file = folder / ("d" + std::to_string(k) + bases[b].Extension);
-      std::ofstream(file, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      WriteFileBytes(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       ++written;
     }
   }
