@@ -150,7 +150,10 @@ std::string StripControls(std::string_view text) {
   return out;
 }
 
-void StripControlsStrictInPlace(std::string& text) {
+namespace {
+
+// The character walk of the strict strip, for texts that hold a byte below 0x20.
+void StripControlsStrictWalk(std::string& text) {
   const std::size_t n = text.size();
   std::size_t out = 0;
   std::size_t i = 0;
@@ -167,6 +170,27 @@ void StripControlsStrictInPlace(std::string& text) {
     }
   }
   text.resize(out);
+}
+
+}  // namespace
+
+void StripControlsStrictInPlace(std::string& text) {
+  // Most stored strings hold no byte below 0x20 at all. Then the only
+  // possible change is a lone lead byte at the end, which can be told from
+  // the end: the byte after one that is not a lead byte always starts a
+  // character (that byte ends one, as a single byte or a second byte), so an
+  // odd run of lead bytes up to the end leaves the last one unpaired.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  bool control = false;
+  for (std::size_t i = 0; i < n; ++i) control |= bytes[i] < 0x20;
+  if (control) {
+    StripControlsStrictWalk(text);
+    return;
+  }
+  std::size_t leadRun = 0;
+  while (leadRun < n && IsLeadByte(bytes[n - 1 - leadRun])) ++leadRun;
+  if (leadRun % 2 == 1) text.pop_back();
 }
 
 std::string StripControlsStrict(std::string_view text) {

@@ -276,6 +276,29 @@ TEST(Strip, EveryTwoByteTextKeepsCharactersWhole) {
   }
 }
 
+TEST(Strip, StrictFormOfLongerTextsFromTheTrickyBytes) {
+  // Every text of one to five bytes over bytes that matter to the walk:
+  // controls, lead bytes of both ranges, bytes that are lead or second bytes
+  // by position, half-width katakana. The strict form is the plain form less a
+  // trailing lone lead byte, found by walking the plain form.
+  const unsigned char alphabet[] = {0x00, 0x09, 0x1F, 0x20, 0x41, 0x5C, 0x7F, 0x80, 0x81, 0x9F, 0xA0, 0xE0, 0xFD, 0xFE};
+  const std::size_t k = sizeof alphabet;
+  for (std::size_t length = 1; length <= 5; ++length) {
+    std::size_t total = 1;
+    for (std::size_t i = 0; i < length; ++i) total *= k;
+    for (std::size_t code = 0; code < total; ++code) {
+      std::string text;
+      for (std::size_t c = code, i = 0; i < length; ++i, c /= k) text += static_cast<char>(alphabet[c % k]);
+      const std::string plain = StripControls(text);
+      std::string expected = plain;
+      std::size_t i = 0;
+      while (i < plain.size()) i += IsLeadByte(static_cast<unsigned char>(plain[i])) ? 2 : 1;
+      if (i > plain.size()) expected.pop_back();
+      ASSERT_EQ(StripControlsStrict(text), expected) << code << " of length " << length;
+    }
+  }
+}
+
 TEST(ToWideKatakana, MapsLongTextsWhole) {
   // 300 half-width letters: more than two of the mapping's 126-byte pieces.
   const std::string wide = ToWideKatakana(std::string(300, 'a'));
