@@ -23,7 +23,8 @@ for t in "${targets[@]}"; do
   corpus="$build/long-corpus/$t"
   artifacts="$build/long-findings/$t/"
   mkdir -p "$corpus" "$artifacts"
-  inputs=("$corpus" "$build/seeds/$t" "fuzz/regressions/$t")
+  inputs=("$corpus" "$build/seeds/$t")
+  [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
   options=(-fork="$workers" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1
     -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=5 -max_total_time="$seconds" -print_final_stats=1
     -artifact_prefix="$artifacts")

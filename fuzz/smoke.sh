@@ -27,7 +27,9 @@ for t in "${targets[@]}"; do
   artifacts="$build/smoke-findings/$t/"
   rm -rf "$corpus" "$artifacts"
   mkdir -p "$corpus" "$artifacts"
-  inputs=("$corpus" "$build/seeds/$t" "fuzz/regressions/$t")
+  inputs=("$corpus" "$build/seeds/$t")
+  # A target without regression inputs has no folder in a fresh clone.
+  [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
   options=(-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=5 -max_total_time="$seconds" -print_final_stats=1
     -artifact_prefix="$artifacts")
   case $t in
