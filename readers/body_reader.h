@@ -224,11 +224,15 @@ void ReadGuarded(std::vector<TRecord>& list, std::int32_t& count, std::int32_t k
   ++written;
 }
 
-// Room for as many records as the list could still hold.
+// Room for as many records as the list could still hold, but never more than
+// a few times the bytes left: the room is only address space until written,
+// yet a system that refuses to promise much more than it has must not make a
+// large valid drawing fail. A list that outgrows it grows as any vector does.
 template <class TRecord>
 void ReserveFor(std::vector<TRecord>& list, std::int32_t count, std::uint64_t remaining, std::int32_t kind) {
   const std::uint64_t fit = remaining / kFewestStoredBytes[kind] + 1;
-  list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), fit)));
+  const std::uint64_t bounded = (4 * remaining + (1u << 20)) / sizeof(TRecord);
+  list.reserve(static_cast<std::size_t>(std::min({static_cast<std::uint64_t>(count), fit, bounded})));
 }
 
 // A list read to its end is cut to its count. A list whose reading stopped
