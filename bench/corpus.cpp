@@ -127,18 +127,14 @@ class TDrawingWriter {
 
   // The header and entity count, then the body.
   void Write(std::string& head, std::string*& body) {
-    body_.ResetClasses();
     std::int32_t count = 0;
     if (shape_.Entities >= 0) {
-      body_.Bytes().reserve(static_cast<std::size_t>(shape_.Entities) * 90 +
-                            static_cast<std::size_t>(shape_.Definitions) * 2500);
       for (; count < shape_.Entities; ++count) Entity(false);
     } else {
-      body_.Bytes().reserve(shape_.ByteBudget + 4096);
       const std::uint64_t definitionBytes = static_cast<std::uint64_t>(shape_.Definitions) * 2200;
       const std::uint64_t target =
           shape_.ByteBudget > definitionBytes + 30000 ? shape_.ByteBudget - definitionBytes : shape_.ByteBudget / 2;
-      while (body_.Bytes().size() < target) {
+      while (body_.Size() < target) {
         Entity(false);
         ++count;
       }
@@ -153,8 +149,9 @@ class TDrawingWriter {
       header.JwwHeader(words_.Texts[rnd_.Below(static_cast<std::uint32_t>(words_.Texts.size()))]);
     }
     header.Count(count);
-    head.swap(header.Bytes());
-    body = &body_.Bytes();
+    head = header.TakeBytes();
+    bodyBytes_ = body_.TakeBytes();
+    body = &bodyBytes_;
   }
 
  private:
@@ -271,6 +268,7 @@ class TDrawingWriter {
   TRandom& rnd_;
   const TWords& words_;
   TArchiveEmitter body_;
+  std::string bodyBytes_;
   std::string label_, name_;
   std::int32_t currentDefinition_ = 0;
 };

@@ -22,7 +22,7 @@ void BM_ReadCleanString(benchmark::State& state) {
   const std::string text = platform::Utf8ToCp932("仕上げ：クロス貼り 洋室 6帖");
   constexpr int kStrings = 10000;
   for (int i = 0; i < kStrings; ++i) e.Counted(text);
-  const std::string& bytes = e.Bytes();
+  const std::string bytes = e.TakeBytes();
   ArchiveInput in;
   std::string out;
   for (auto _ : state) {
