@@ -57,10 +57,8 @@ void TJwsData::Clear() {
 bool TJwsData::LoadFromFile(const std::string& path) {
   Reset();
   platform::InputFile file;
-  if (!file.Open(path)) {
-    BuildBlockTree();
-    return false;
-  }
+  // Unopenable: the reset state stands, its block tree empty.
+  if (!file.Open(path)) return false;
   Input_.AttachFile(file);
   const bool ok = Load(Input_);
   Input_.Detach();

@@ -27,7 +27,7 @@ constexpr auto ReadBytes = fixtures::ReadFileBytes;
 constexpr auto WriteBytes = fixtures::WriteFileBytes;
 using platform::Utf8ToCp932;
 
-std::string Cp932Of(const fs::path& path) { return Utf8ToCp932(path.string()); }
+constexpr auto Cp932Of = fixtures::Cp932PathOf;
 
 std::string Joined(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
   std::string out;

@@ -25,8 +25,7 @@ constexpr auto ReadBytes = fixtures::ReadFileBytes;
 constexpr auto WriteBytes = fixtures::WriteFileBytes;
 using platform::Utf8ToCp932;
 
-// The program's name for a file-system path (UTF-8 here, CP932 in the program).
-std::string Cp932Of(const fs::path& path) { return Utf8ToCp932(path.string()); }
+constexpr auto Cp932Of = fixtures::Cp932PathOf;
 
 TResultsGrid GridOf(const std::vector<std::array<std::string, 3>>& rows) {
   TResultsGrid grid;
