@@ -71,11 +71,34 @@ Converter& ToCp932() {
   return c;
 }
 
+// glibc's CP932 table, like the code page itself, converts some characters
+// one way only: U+00A5 ¥ to 0x5C, U+203E ‾ to 0x7E, U+301C 〜 to 0x8160 (which
+// reads back as U+FF5E ～), U+2014 — to 0x815C, U+2212 − to 0x817C, and the NEC
+// row 13 and NEC-selected IBM characters read back as their preferred codes.
+// A name is only taken when it converts back to exactly itself, so that no
+// name ever stands for another file.
+bool ConvertBothWays(Converter& there, Converter& back, std::string_view in, std::string& out) {
+  std::string returned;
+  if (!there.Run(in, out, {}, 0) || !back.Run(out, returned, {}, 0) || returned != in) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool Cp932ToFsName(std::string_view cp932, std::string& fsName) { return FromCp932().Run(cp932, fsName, {}, 0); }
+bool Cp932ToFsName(std::string_view cp932, std::string& fsName) {
+  return ConvertBothWays(FromCp932(), ToCp932(), cp932, fsName);
+}
 
-bool FsNameToCp932(std::string_view fsName, std::string& cp932) { return ToCp932().Run(fsName, cp932, {}, 0); }
+bool FsNameToCp932(std::string_view fsName, std::string& cp932) {
+  return ConvertBothWays(ToCp932(), FromCp932(), fsName, cp932);
+}
+
+bool Utf8ToCp932Exact(std::string_view utf8, std::string& cp932) {
+  return ConvertBothWays(ToCp932(), FromCp932(), utf8, cp932);
+}
 
 std::string Cp932ToUtf8(std::string_view cp932) {
   std::string out;
