@@ -34,17 +34,38 @@ struct FolderEntry {
   WriteTime LastWrite;
   bool IsHidden = false;    // name starts with '.'
   bool IsSystem = false;    // neither a regular file nor a folder (device, pipe, socket)
-  bool IsReadOnly = false;  // the user may not write it
+  bool IsReadOnly = false;  // no write permission bit is set, for anyone (whoever runs the program)
   bool IsFolder = false;    // a folder, or a symbolic link to one
   bool IsArchive = false;   // a regular file, or a symbolic link to one
   FolderIdentity Identity;  // of the folder, when IsFolder
 };
 
+// An entry whose name CP932 cannot hold exactly (see FsNameToCp932). It is
+// never listed: a name made up for it would name another file or none.
+struct UnrepresentableEntry {
+  std::string FsPath;     // the folder and the name as the file system has them
+  std::string MaskName;   // the name in CP932 with '?' for what CP932 lacks: for a mask test only, never a path
+  bool IsHidden = false;  // name starts with '.'
+  bool IsSystem = false;
+  bool IsFolder = false;
+};
+
+// What a folder search met besides the entries it lists.
+struct FolderListingNotes {
+  // Every entry the system's search met: "." and "..", the listed entries,
+  // the unrepresentable ones and those that cannot be examined (a dangling
+  // link). A walk that polls once per entry met polls this often.
+  int EntriesMet = 0;
+  std::vector<UnrepresentableEntry> Unrepresentable;  // in the order met
+};
+
 // The entries of folder (a CP932 path; a trailing separator is allowed), without
 // "." and "..", sorted by the bytes of their CP932 names. An entry whose name
 // CP932 cannot represent, or whose target cannot be examined (a dangling link),
-// is left out. False, with no entries, when the folder cannot be read.
-bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>& entries);
+// is left out; notes, when given, tells about them. False, with no entries
+// (and empty notes), when the folder cannot be read.
+bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>& entries,
+                       FolderListingNotes* notes = nullptr);
 
 // The identity of the folder at the path (links followed); false when there is none.
 bool FolderIdentityOf(const std::string& cp932Folder, FolderIdentity& identity);

@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,25 +48,37 @@ bool StatPath(const std::string& cp932Path, struct stat& st) {
 
 }  // namespace
 
-bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>& entries) {
+bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>& entries,
+                       FolderListingNotes* notes) {
   entries.clear();
+  if (notes != nullptr) *notes = {};
   std::string fsFolder;
   if (cp932Folder.empty() || !Cp932ToFsName(cp932Folder, fsFolder)) return false;
   DirStream dir(fsFolder);
   if (dir.get() == nullptr) return false;
+  if (fsFolder.back() != '/') fsFolder += '/';
   const int dirFd = ::dirfd(dir.get());
   while (const dirent* d = ::readdir(dir.get())) {
+    if (notes != nullptr) ++notes->EntriesMet;
     const std::string_view fsName = d->d_name;
     if (fsName == "." || fsName == "..") continue;
     FolderEntry entry;
-    if (!FsNameToCp932(fsName, entry.Name)) continue;
+    const bool representable = FsNameToCp932(fsName, entry.Name);
+    if (!representable && notes == nullptr) continue;
     struct stat st {};
     if (::fstatat(dirFd, d->d_name, &st, 0) != 0) continue;
     entry.IsFolder = S_ISDIR(st.st_mode);
     entry.IsArchive = S_ISREG(st.st_mode);
     entry.IsSystem = !entry.IsFolder && !entry.IsArchive;
     entry.IsHidden = fsName.front() == '.';
-    entry.IsReadOnly = ::faccessat(dirFd, d->d_name, W_OK, AT_EACCESS) != 0;
+    if (!representable) {
+      notes->Unrepresentable.push_back(
+          {fsFolder + std::string(fsName), Utf8ToCp932(fsName), entry.IsHidden, entry.IsSystem, entry.IsFolder});
+      continue;
+    }
+    // The mode bits, as the read-only attribute is a property of the file:
+    // access() would answer for the caller, and root may write anything.
+    entry.IsReadOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     entry.Size = entry.IsArchive ? static_cast<std::uint64_t>(st.st_size) : 0;
     entry.LastWrite = WriteTimeOf(st);
     if (entry.IsFolder) {

@@ -1,7 +1,6 @@
 #include "support/file_f.h"
 
 #include <cstdio>
-#include <set>
 
 #include "platform/file_search.h"
 #include "platform/key_state.h"
@@ -12,6 +11,7 @@ std::vector<TFileListFormat> FileList;
 int FileListCount = 0;
 std::vector<TFolderTreeFormat> FolderTree;
 int FolderTreeCount = 0;
+std::vector<std::string> LeftOutNames;
 
 namespace {
 
@@ -84,7 +84,10 @@ std::string TimeTextOf(const platform::WriteTime& t) {
 }
 
 // The entries the system's search would show: no hidden or system entries.
-bool Listable(const platform::FolderEntry& entry) { return !entry.IsHidden && !entry.IsSystem; }
+template <typename Entry>
+bool Listable(const Entry& entry) {
+  return !entry.IsHidden && !entry.IsSystem;
+}
 
 // Makes room for one more record: the array grows by a whole step when the
 // count passes a multiple of 100.
@@ -139,6 +142,8 @@ bool FolderExistsAt(const std::string& path) { return platform::FolderExists(pat
 
 bool EscPressed() { return platform::EscKeyDown(); }
 
+void ClearLeftOutNames() { LeftOutNames.clear(); }
+
 void ClearListings() {
   FileList.clear();
   FileListCount = 0;
@@ -150,8 +155,14 @@ int ListFiles(const std::string& folder, const std::string& mask, bool includeFo
   FileListCount = 0;
   FileList.clear();
   std::vector<platform::FolderEntry> entries;
-  if (!platform::ListFolderEntries(folder, entries)) return 0;
+  platform::FolderListingNotes notes;
+  if (!platform::ListFolderEntries(folder, entries, &notes)) return 0;
   const std::string upperMask = platform::AnsiUpper(mask);
+  for (const platform::UnrepresentableEntry& entry : notes.Unrepresentable) {
+    if (!Listable(entry) || !MaskMatches(upperMask, entry.MaskName)) continue;
+    if (entry.IsFolder && !includeFolders) continue;
+    LeftOutNames.push_back(entry.FsPath);
+  }
   for (const platform::FolderEntry& entry : entries) {
     if (!Listable(entry) || !MaskMatches(upperMask, entry.Name)) continue;
     if (entry.IsFolder && !includeFolders) continue;
@@ -169,44 +180,56 @@ int ListFiles(const std::string& folder, const std::string& mask, bool includeFo
   return FileListCount;
 }
 
-int ListFolderTree(const std::string& folder) {
+int ListFolderTree(const std::string& folder, int folderLimit) {
   FolderTreeCount = 0;
   FolderTree.clear();
-  bool stopped = false;
 
-  // Every folder of this walk, the top one included, by identity: a symbolic
-  // link back up the tree or to a folder seen already leads nowhere new.
-  std::set<platform::FolderIdentity> seen;
+  // The identity of every listed folder, by record index, and of the top
+  // folder: a subfolder whose identity is that of the folder being listed or
+  // of one of its ancestors is a link back up the current path.
+  std::vector<platform::FolderIdentity> identities;
   platform::FolderIdentity top;
-  if (platform::FolderIdentityOf(folder, top)) seen.insert(top);
-
-  // Lists the subfolders of parentPath under record parentIndex; false when Esc stopped it.
-  std::vector<platform::FolderEntry> entries;
-  const auto listChildren = [&](const std::string& parentPath, int parentIndex, int depth) {
-    platform::ListFolderEntries(parentPath, entries);
-    for (const platform::FolderEntry& entry : entries) {
-      if (EscPressed()) return false;
-      if (!Listable(entry) || !entry.IsFolder) continue;
-      if (!seen.insert(entry.Identity).second) continue;
-      AddFolderRecord(entry, parentPath, parentIndex, depth);
-    }
-    return true;
+  const bool haveTop = platform::FolderIdentityOf(folder, top);
+  const auto onCurrentPath = [&](const platform::FolderIdentity& id, int parentIndex) {
+    for (int i = parentIndex; i >= 0; i = FolderTree[static_cast<std::size_t>(i)].ParentIndex)
+      if (identities[static_cast<std::size_t>(i)] == id) return true;
+    return haveTop && id == top;
   };
 
-  if (!listChildren(folder, -1, 0)) return -1;
-  for (int i = 0; i < FolderTreeCount; ++i) {
+  enum class Step { Go, Esc, Full };
+  // Lists the subfolders of parentPath under record parentIndex.
+  std::vector<platform::FolderEntry> entries;
+  platform::FolderListingNotes notes;
+  const auto listChildren = [&](const std::string& parentPath, int parentIndex, int depth) {
+    platform::ListFolderEntries(parentPath, entries, &notes);
+    // One poll for each entry met that is not in the list ("." and "..",
+    // names CP932 cannot hold, dangling links), then one per listed entry.
+    for (int k = notes.EntriesMet - static_cast<int>(entries.size()); k > 0; --k)
+      if (EscPressed()) return Step::Esc;
+    for (const platform::UnrepresentableEntry& entry : notes.Unrepresentable)
+      if (Listable(entry) && entry.IsFolder) LeftOutNames.push_back(entry.FsPath);
+    for (const platform::FolderEntry& entry : entries) {
+      if (EscPressed()) return Step::Esc;
+      if (!Listable(entry) || !entry.IsFolder) continue;
+      if (onCurrentPath(entry.Identity, parentIndex)) continue;
+      if (FolderTreeCount >= folderLimit) return Step::Full;
+      AddFolderRecord(entry, parentPath, parentIndex, depth);
+      identities.push_back(entry.Identity);
+    }
+    return Step::Go;
+  };
+
+  Step step = listChildren(folder, -1, 0);
+  for (int i = 0; step == Step::Go && i < FolderTreeCount; ++i) {
     if (EscPressed()) {
-      stopped = true;
+      step = Step::Esc;
       break;
     }
     const auto at = static_cast<std::size_t>(i);
     // Copied: appending children may move the records.
     const std::string sub = FolderTree[at].FullPath + platform::kPathSeparator;
     const int depth = FolderTree[at].Depth + 1;
-    if (!listChildren(sub, i, depth)) {
-      stopped = true;
-      break;
-    }
+    step = listChildren(sub, i, depth);
   }
-  return stopped ? -1 : FolderTreeCount;
+  return step == Step::Esc ? -1 : FolderTreeCount;
 }

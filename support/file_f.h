@@ -40,6 +40,15 @@ extern int FileListCount;
 extern std::vector<TFolderTreeFormat> FolderTree;
 extern int FolderTreeCount;
 
+// The entries the listings would have taken but left out because CP932
+// cannot hold their names exactly, as file-system paths (not CP932: the
+// folder and the name as the file system has them), in the order met. Unlike
+// the listings, every ListFiles and ListFolderTree call adds to it; only
+// ClearLeftOutNames() empties it, so that a run of many listings can report
+// them all.
+extern std::vector<std::string> LeftOutNames;
+void ClearLeftOutNames();
+
 // Full path of the running program file; empty when it cannot be told.
 std::string ExeFileName();
 
@@ -73,13 +82,28 @@ void ClearListings();
 // Lists the entries of folder whose names match mask ('*' and '?' wildcards,
 // letter case ignored, "*.*" matches every name), in name order; hidden
 // entries and "." and ".." never appear, folders only when includeFolders.
-// Returns FileListCount; 0 for a folder that does not exist or cannot be read.
+// An entry that would be listed but whose name CP932 cannot hold is left out
+// and added to LeftOutNames. Returns FileListCount; 0 for a folder that does
+// not exist or cannot be read.
 int ListFiles(const std::string& folder, const std::string& mask, bool includeFolders);
+
+// The most folders one ListFolderTree call lists. Links can make a small tree
+// look exponentially large (each of twenty folders holding two links to the
+// next is a million paths), so the walk ends there, as if the tree were done.
+inline constexpr int kFolderTreeLimit = 1000000;
 
 // Lists every subfolder of folder at any depth, breadth first: first the
 // folders directly inside it, then the children of the first of them, and so
-// on. Hidden folders and everything below them are left out, and a folder
-// reached a second time in the same walk (through a symbolic link) is neither
-// listed again nor entered. Returns FolderTreeCount, or -1 when Esc stopped
+// on. Hidden folders and everything below them are left out, and so is a
+// folder whose name CP932 cannot hold (added to LeftOutNames) with everything
+// below it. A symbolic link back to a folder on the current path (the folder
+// being listed, one of its ancestors or the top folder) is neither listed nor
+// entered, which is what would make the walk endless; a folder reached twice
+// in other ways (a link to a sibling, to a folder outside, two links to one
+// folder) is listed, and walked, each time, as the same folder named in two
+// folder rows is. At most folderLimit folders are listed (kFolderTreeLimit;
+// smaller only for tests). Esc is polled once for every entry the folder
+// searches meet, "." and ".." and hidden entries included, and before each
+// listed folder is entered. Returns FolderTreeCount, or -1 when Esc stopped
 // the walk; the folders found until then stay listed.
-int ListFolderTree(const std::string& folder);
+int ListFolderTree(const std::string& folder, int folderLimit = kFolderTreeLimit);

@@ -73,6 +73,70 @@ TEST_F(FileSearchTest, NamesCp932CannotHoldAreLeftOut) {
   EXPECT_EQ(entries[0].Name, "ok.jww");
 }
 
+TEST_F(FileSearchTest, NamesTheCodePageWouldTurnIntoOthersAreNotListedAsThem) {
+  // ¥ would become '\' and — would become ―: each would stand for the other file.
+  Put("a\\b.jww");
+  Put("a\xC2\xA5" "b.jww");
+  Put("d\xE2\x80\x95/x.jww");  // d―
+  Put("d\xE2\x80\x94/x.jww");  // d—
+  const auto entries = List(Cp932Root());
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a\\b.jww", "d\x81\x5C"}));
+
+  std::vector<platform::FolderEntry> again;
+  platform::FolderListingNotes notes;
+  ASSERT_TRUE(platform::ListFolderEntries(Cp932Root(), again, &notes));
+  EXPECT_EQ(again.size(), 2u);
+  EXPECT_EQ(notes.EntriesMet, 6);  // ".", "..", the two listed and the two left out
+  ASSERT_EQ(notes.Unrepresentable.size(), 2u);
+  std::sort(notes.Unrepresentable.begin(), notes.Unrepresentable.end(),
+            [](const auto& a, const auto& b) { return a.FsPath < b.FsPath; });
+  const platform::UnrepresentableEntry& yen = notes.Unrepresentable[0];
+  EXPECT_EQ(yen.FsPath, (root_ / "a\xC2\xA5" "b.jww").string());
+  EXPECT_FALSE(yen.IsFolder || yen.IsHidden || yen.IsSystem);
+  EXPECT_EQ(yen.MaskName.substr(yen.MaskName.size() - 4), ".jww");
+  const platform::UnrepresentableEntry& dash = notes.Unrepresentable[1];
+  EXPECT_EQ(dash.FsPath, (root_ / "d\xE2\x80\x94").string());
+  EXPECT_TRUE(dash.IsFolder);
+}
+
+TEST_F(FileSearchTest, EveryEntryMetIsCountedDotEntriesIncluded) {
+  std::vector<platform::FolderEntry> entries;
+  platform::FolderListingNotes notes;
+  ASSERT_TRUE(platform::ListFolderEntries(Cp932Root(), entries, &notes));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(notes.EntriesMet, 2);  // "." and ".."
+  Put(".hidden");
+  fs::create_symlink(root_ / "nowhere", root_ / "dangling.jww");
+  ASSERT_TRUE(platform::ListFolderEntries(Cp932Root(), entries, &notes));
+  EXPECT_EQ(entries.size(), 1u);
+  EXPECT_EQ(notes.EntriesMet, 4);
+  EXPECT_TRUE(notes.Unrepresentable.empty());
+  // A folder that cannot be read leaves the notes empty.
+  EXPECT_FALSE(platform::ListFolderEntries(Cp932Root() + "missing/", entries, &notes));
+  EXPECT_EQ(notes.EntriesMet, 0);
+}
+
+TEST_F(FileSearchTest, ReadOnlyMeansNoWriteBitForAnyone) {
+  struct Case {
+    fs::perms mode;
+    bool readOnly;
+  };
+  using P = fs::perms;
+  for (const Case& c : {Case{P::owner_read | P::group_read | P::others_read, true}, Case{P::owner_read, true},
+                        Case{P::none, true}, Case{P::owner_read | P::owner_write, false},
+                        Case{P::owner_read | P::group_write, false}, Case{P::others_write, false},
+                        Case{P::owner_write, false}}) {
+    Put("ro.jww");
+    fs::permissions(root_ / "ro.jww", c.mode);
+    const auto entries = List(Cp932Root());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].IsReadOnly, c.readOnly) << static_cast<int>(c.mode);
+    fs::permissions(root_ / "ro.jww", P::owner_all);
+  }
+}
+
 TEST_F(FileSearchTest, AttributesSizeAndKinds) {
   Put("plain.jww", "0123456789");
   Put(".hidden.jww");
@@ -99,10 +163,11 @@ TEST_F(FileSearchTest, AttributesSizeAndKinds) {
   ASSERT_NE(hidden, nullptr);
   EXPECT_TRUE(hidden->IsHidden);
 
-  // Read-only means the user may not write it (root may write anything).
+  // Read-only means no write bit for anyone, whoever runs the listing (root
+  // may write anything, yet the file is read-only all the same).
   const auto* ro = Find(entries, "ro.jww");
   ASSERT_NE(ro, nullptr);
-  EXPECT_EQ(ro->IsReadOnly, ::access((root_ / "ro.jww").c_str(), W_OK) != 0);
+  EXPECT_TRUE(ro->IsReadOnly);
 
   const auto* dir = Find(entries, "dir");
   const auto* dirLink = Find(entries, "dirlink");

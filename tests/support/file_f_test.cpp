@@ -56,6 +56,7 @@ class ListingTest : public ::testing::Test {
   void TearDown() override {
     platform::SetEscKeySource(nullptr);
     ClearListings();
+    ClearLeftOutNames();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -238,15 +239,104 @@ TEST_F(ListingTest, FolderTreeWithJapaneseNames) {
   EXPECT_TRUE(FolderExistsAt(FolderTree[1].FullPath));
 }
 
-TEST_F(ListingTest, LinkLoopsAreNotWalkedTwice) {
+TEST_F(ListingTest, LinksBackUpThePathAreNotEntered) {
   Folder("A/A1");
   Folder("B");
   fs::create_directory_symlink(root_, root_ / "A/A1/up");      // back to the top
-  fs::create_directory_symlink(root_ / "A", root_ / "B/toA");  // to a folder listed already
+  fs::create_directory_symlink(root_ / "A", root_ / "B/toA");  // to a folder listed already, not an ancestor
   fs::create_directory_symlink(root_ / "B", root_ / "B/self");
   fs::create_directory_symlink("/nonexistent-tessaro", root_ / "B/dangling");
-  ASSERT_EQ(ListFolderTree(Top()), 3);
-  EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "B", "A1"}));
+  ASSERT_EQ(ListFolderTree(Top()), 5);
+  EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "B", "A1", "toA", "A1"}));
+  // A is listed twice, as itself and behind the link, like a folder named in two rows.
+  EXPECT_EQ(FolderTree[3].FullPath, Top() + "B/toA");
+  EXPECT_EQ(FolderTree[4].FullPath, Top() + "B/toA/A1");
+  EXPECT_EQ(FolderTree[4].ParentIndex, 3);
+  EXPECT_EQ(FolderTree[4].Depth, 2);
+}
+
+TEST_F(ListingTest, AFolderBehindALinkThatSortsFirstIsStillListed) {
+  Put("sub/x.jww");
+  Folder("sub/inner");
+  fs::create_directory_symlink(root_ / "sub", root_ / "alias");
+  ASSERT_EQ(ListFolderTree(Top()), 4);
+  std::vector<std::string> paths;
+  for (int i = 0; i < FolderTreeCount; ++i) paths.push_back(FolderTree[static_cast<std::size_t>(i)].FullPath);
+  EXPECT_EQ(paths, (std::vector<std::string>{Top() + "alias", Top() + "sub", Top() + "alias/inner",
+                                             Top() + "sub/inner"}));
+}
+
+TEST_F(ListingTest, LinksBetweenSiblingsEndWhereTheyWouldTurnBack) {
+  Folder("A");
+  Folder("B");
+  fs::create_directory_symlink(root_ / "B", root_ / "A/toB");
+  fs::create_directory_symlink(root_ / "A", root_ / "B/toA");
+  // A/toB/toA would be A again, an ancestor of A/toB; likewise B/toA/toB.
+  ASSERT_EQ(ListFolderTree(Top()), 4);
+  EXPECT_EQ(FolderTree[2].FullPath, Top() + "A/toB");
+  EXPECT_EQ(FolderTree[3].FullPath, Top() + "B/toA");
+}
+
+TEST_F(ListingTest, ATreeOfLinksIsCutAtTheFolderLimit) {
+  // Ten levels, each holding two links to the next: 2 + 4 + ... + 512 paths.
+  for (int level = 0; level < 10; ++level) Folder("L" + std::to_string(level));
+  for (int level = 0; level < 9; ++level) {
+    const fs::path next = root_ / ("L" + std::to_string(level + 1));
+    fs::create_directory_symlink(next, root_ / ("L" + std::to_string(level)) / "a");
+    fs::create_directory_symlink(next, root_ / ("L" + std::to_string(level)) / "b");
+  }
+  EXPECT_EQ(ListFolderTree(Top() + "L0/"), 1022);
+  EXPECT_EQ(FolderTree[1021].FullPath, Top() + "L0/b/b/b/b/b/b/b/b/b");
+  EXPECT_EQ(ListFolderTree(Top() + "L0/", 100), 100);
+  EXPECT_EQ(FolderTreeCount, 100);
+  EXPECT_EQ(FolderTree[99].Depth, 5);  // 2 + 4 + 8 + 16 + 32 = 62 folders above depth 5
+  EXPECT_EQ(kFolderTreeLimit, 1000000);
+}
+
+TEST_F(ListingTest, NamesCp932CannotHoldAreLeftOutAndRecorded) {
+  Put("a\\b.jww");
+  Put("a\xC2\xA5" "b.jww");        // ¥: would read as a\b.jww
+  Put("caf\xC3\xA9.txt");          // not a drawing: not what "*.jw*" would list
+  Put(".caf\xC3\xA9.jww");         // hidden
+  Put("d\xE2\x80\x95/x.jww");     // d― (U+2015)
+  Put("d\xE2\x80\x94/y.jww");     // d— (U+2014): would be entered as d―
+  Put("d\xE2\x80\x94/in\xC3\xA9/z.jww");
+  ClearLeftOutNames();
+  ASSERT_EQ(ListFiles(Top(), "*.jw*", false), 1);
+  EXPECT_EQ(FileList[0].Name, "a\\b.jww");
+  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{(root_ / "a\xC2\xA5" "b.jww").string()}));
+
+  // The record goes on across listings until it is cleared.
+  ASSERT_EQ(ListFolderTree(Top()), 1);
+  EXPECT_EQ(FolderTree[0].Name, "d\x81\x5C");
+  ASSERT_EQ(LeftOutNames.size(), 2u);
+  EXPECT_EQ(LeftOutNames[1], (root_ / "d\xE2\x80\x94").string());
+  ASSERT_EQ(ListFiles(Top() + "d\x81\x5C/", "*.*", true), 1);
+  EXPECT_EQ(FileList[0].Name, "x.jww");
+  EXPECT_EQ(LeftOutNames.size(), 2u);
+
+  ClearLeftOutNames();
+  EXPECT_EQ(ListFiles(Top(), "*.*", true), 2);  // a\b.jww and d―
+  EXPECT_EQ(LeftOutNames.size(), 3u);           // a¥b.jww, café.txt and d—
+  ClearLeftOutNames();
+  EXPECT_TRUE(LeftOutNames.empty());
+}
+
+TEST_F(ListingTest, EscIsPolledForEveryEntryMetDotEntriesIncluded) {
+  // An empty top folder still has "." and "..": ESC held over it stops the walk.
+  platform::SetEscKeySource([] { return true; });
+  EXPECT_EQ(ListFolderTree(Top()), -1);
+  int calls = 0;
+  platform::SetEscKeySource([&calls] { return ++calls == 0; });
+  EXPECT_EQ(ListFolderTree(Top()), 0);
+  EXPECT_EQ(calls, 2);
+  // Hidden entries and files are polled too.
+  Put(".hidden.jww");
+  Folder(".hiddenFolder");
+  Put("f.jww");
+  calls = 0;
+  EXPECT_EQ(ListFolderTree(Top()), 0);
+  EXPECT_EQ(calls, 5);
 }
 
 TEST_F(ListingTest, LinkToAnOutsideFolderIsWalkedOnce) {
@@ -259,13 +349,16 @@ TEST_F(ListingTest, LinkToAnOutsideFolderIsWalkedOnce) {
 
 TEST_F(ListingTest, EscStopsTheTreeWalkKeepingWhatWasFound) {
   for (const char* f : {"A/A1", "A/A2", "B/B1"}) Folder(f);
-  // Polls, in order: entries A (1), B (2); before A (3); entries A1 (4), A2 (5);
-  // before B (6); entry B1 (7); before A1 (8), A2 (9), B1 (10).
+  // Polls, in order: top's ".", ".." (1, 2), entries A (3), B (4); before A (5);
+  // A's ".", ".." (6, 7), entries A1 (8), A2 (9); before B (10); B's ".", ".."
+  // (11, 12), entry B1 (13); before A1 (14) and its "." and ".." (15, 16),
+  // before A2 (17, with 18, 19), before B1 (20, with 21, 22).
   struct Case {
     int downOnCall, found;
   };
-  for (const Case& c :
-       {Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 3}, Case{6, 4}, Case{7, 4}, Case{8, 5}, Case{10, 5}}) {
+  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 1}, Case{5, 2}, Case{7, 2}, Case{8, 2},
+                        Case{9, 3}, Case{10, 4}, Case{12, 4}, Case{13, 4}, Case{14, 5}, Case{16, 5}, Case{20, 5},
+                        Case{22, 5}}) {
     int calls = 0;
     platform::SetEscKeySource([&calls, &c] { return ++calls == c.downOnCall; });
     EXPECT_EQ(ListFolderTree(Top()), -1) << c.downOnCall;
@@ -273,9 +366,9 @@ TEST_F(ListingTest, EscStopsTheTreeWalkKeepingWhatWasFound) {
     EXPECT_EQ(calls, c.downOnCall);
   }
   int calls = 0;
-  platform::SetEscKeySource([&calls] { return ++calls == 11; });
+  platform::SetEscKeySource([&calls] { return ++calls == 23; });
   EXPECT_EQ(ListFolderTree(Top()), 5);
-  EXPECT_EQ(calls, 10);
+  EXPECT_EQ(calls, 22);
   EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "B", "A1", "A2", "B1"}));
 }
 
