@@ -1,7 +1,7 @@
 #include "app/search_step.h"
 
 #include "platform/text_map.h"
-#include "support/Func_.h"
+#include "platform/path_rules.h"
 
 std::string TrimBlockName(std::string_view name) {
   static constexpr std::string_view kMarker = "@@SFIGORGFLAG";
@@ -10,7 +10,7 @@ std::string TrimBlockName(std::string_view name) {
   std::size_t i = 0;
   while (i < u.size()) {
     if (u.substr(i, kMarker.size()) == kMarker) return std::string(name.substr(0, i));
-    i += IsLeadByte(static_cast<unsigned char>(u[i])) ? 2 : 1;
+    i += platform::IsPathLeadByte(static_cast<unsigned char>(u[i])) ? 2 : 1;
   }
   return std::string(name);
 }

@@ -12,7 +12,8 @@
 
 // The block name as listed: cut before the marker "@@SFIGORGFLAG" (letter
 // case ignored, never matched from the second byte of a double-byte
-// character) when the name holds it.
+// character, characters walked by the code page's lead bytes) when the name
+// holds it.
 std::string TrimBlockName(std::string_view name);
 
 enum class TDrawingKind { None, Jww, Jws };

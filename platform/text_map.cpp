@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "support/Func_.h"
+#include "platform/path_rules.h"
 
 namespace platform {
 
@@ -11,7 +11,7 @@ void AnsiUpperInPlace(std::string& text) {
   std::size_t i = 0;
   while (i < n) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(b)) {
+    if (IsPathLeadByte(b)) {
       // Full-width a to z are 0x82 0x81..0x9A; their capitals 0x82 0x60..0x79.
       if (b == 0x82 && i + 1 < n) {
         const auto t = static_cast<unsigned char>(text[i + 1]);
@@ -102,7 +102,7 @@ void AppendFullWidthKatakana(std::string_view text, std::string& out) {
   std::size_t i = 0;
   while (i < n) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(b)) {
+    if (IsPathLeadByte(b)) {
       if (i + 1 >= n) {  // an unfinished double-byte character at the end
         *p++ = text[i];
         break;

@@ -1,5 +1,8 @@
 // The code page's character mappings, the same on every platform: the ANSI
-// upper-casing and the full-width/katakana mapping of CP932 text.
+// upper-casing and the full-width/katakana mapping of CP932 text. Both walk
+// characters by the code page's own lead bytes (IsPathLeadByte: 0x81..0x9F
+// and 0xE0..0xFC), as the system routines they stand in for do, not by the
+// text helpers' wider set: 0x80 and 0xFD are single-byte characters here.
 #pragma once
 
 #include <string>
@@ -8,7 +11,7 @@
 namespace platform {
 
 // Upper-cases Latin letters, half-width (a-z) and full-width (U+FF41..FF5A),
-// walking characters by the program's lead-byte test so that a second byte is
+// walking characters by the code page's lead bytes so that a second byte is
 // never changed.
 void AnsiUpperInPlace(std::string& text);
 std::string AnsiUpper(std::string_view text);
@@ -22,9 +25,10 @@ std::string AnsiUpper(std::string_view text);
 //   half-width kana followed by a half-width voiced or semi-voiced sound mark
 //   becomes the one composed character where code page 932 has it (ｶﾞ to ガ);
 // - hiragana 0x82 0x9F..0x82 0xF1 and the iteration marks ゝゞ to katakana.
-// Every other character is copied unchanged. Characters are walked with the
-// program's lead-byte test, so a second byte is never taken for a character of
-// its own, and a lead byte at the very end is copied as it is.
+// Every other character is copied unchanged (also 0x80, 0xA0 and 0xFD..0xFF).
+// Characters are walked by the code page's lead bytes, so a second byte is
+// never taken for a character of its own, and a lead byte at the very end is
+// copied as it is.
 void AppendFullWidthKatakana(std::string_view text, std::string& out);
 std::string FullWidthKatakana(std::string_view text);
 

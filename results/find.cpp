@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/path_rules.h"
 #include "support/Func_.h"
 
 bool KeyContains(std::string_view rowKey, std::string_view key) {
@@ -10,7 +11,7 @@ bool KeyContains(std::string_view rowKey, std::string_view key) {
   const auto* row = reinterpret_cast<const unsigned char*>(rowKey.data());
   const auto first = static_cast<unsigned char>(key.front());
   const std::size_t last = rowKey.size() - key.size();  // the last position the key still fits at
-  for (std::size_t i = 0; i <= last; i += IsLeadByte(row[i]) ? 2 : 1) {
+  for (std::size_t i = 0; i <= last; i += platform::IsPathLeadByte(row[i]) ? 2 : 1) {
     if (row[i] == first && std::memcmp(row + i, key.data(), key.size()) == 0) return true;
   }
   return false;

@@ -15,6 +15,8 @@
 bool FindNext(TResultsGrid& grid, std::string_view typedText);
 
 // Whether the key occurs in the row's key at the start of one of its
-// characters (walked with IsLeadByte), never from the second byte of a
-// double-byte character. An empty key or row key never matches.
+// characters, never from the second byte of a double-byte character. The
+// characters are walked by the code page's lead bytes (IsPathLeadByte), as
+// the system's locale comparison walks them, so the byte after 0x80 or 0xFD
+// starts a character of its own. An empty key or row key never matches.
 bool KeyContains(std::string_view rowKey, std::string_view key);

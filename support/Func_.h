@@ -9,7 +9,10 @@
 #include <string_view>
 
 // True for 0x80..0x9F and 0xE0..0xFD: a wider set than CP932's own, so 0x80
-// and 0xFD count as lead bytes too.
+// and 0xFD count as lead bytes too. Only these helpers' own walks use it; the
+// stand-ins for system routines (the upper-casing, the full-width mapping, the
+// find's containment test, the path rules) go by the code page's lead bytes,
+// platform::IsPathLeadByte.
 constexpr bool IsLeadByte(unsigned char b) { return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFD); }
 
 // The whole characters inside the byte window start .. start + count - 1
@@ -58,7 +61,9 @@ void StripControlsStrictInPlace(std::string& text);
 std::string ToWideKatakana(std::string_view text);
 
 // The key under which the results find compares block names: control bytes
-// removed, Latin letters upper-cased, everything made full-width katakana,
+// removed (walked by IsLeadByte, like the other strips), Latin letters
+// upper-cased and everything made full-width katakana (both walked by the
+// code page's lead bytes, see platform/text_map.h),
 // then, in steps of two bytes, full-width spaces dropped and look-alike marks
 // merged (× to Ｘ, ー to －, the single quote marks to ’, the double ones and
 // ゛ to ”).

@@ -236,7 +236,9 @@ TEST(TrimBlockName, CutsBeforeTheMarkerInAnyLetterCase) {
   const std::string hyo = "\x95\x5C";  // a double-byte character whose second byte is '\'
   for (const Case& c : {Case{"ABC@@SFIGORGFLAG", "ABC"}, Case{"abc@@sfigorgflag12", "abc"}, Case{"@@SFIGORGFLAG", ""},
                         Case{"PLAIN", "PLAIN"}, Case{"@@SFIGORG", "@@SFIGORG"}, Case{hyo + "@@SfigOrgFlag", hyo},
-                        Case{"\x81@@SFIGORGFLAG", "\x81@@SFIGORGFLAG"}}) {
+                        Case{"\x81@@SFIGORGFLAG", "\x81@@SFIGORGFLAG"}, Case{"\xFC@@SFIGORGFLAG", "\xFC@@SFIGORGFLAG"},
+                        // 0x80 and 0xFD are no lead bytes of the code page: the marker after them counts.
+                        Case{"\x80@@SFIGORGFLAG", "\x80"}, Case{"A\xFD@@sfigorgflag1", "A\xFD"}}) {
     EXPECT_EQ(TrimBlockName(c.name), c.listed) << c.name;
   }
 }

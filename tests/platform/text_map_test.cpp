@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "support/Func_.h"
+#include "platform/path_rules.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(AnsiUpper, ChangesOnlyLatinLettersAndNeverASecondByte) {
     ASSERT_EQ(AnsiUpper(in), expected) << b;
   }
   for (int lead = 0; lead < 256; ++lead) {
-    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+    if (!platform::IsPathLeadByte(static_cast<unsigned char>(lead))) continue;
     for (int trail = 0; trail < 256; ++trail) {
       const std::string in = Bytes({lead, trail});
       const bool fullWidthSmall = lead == 0x82 && trail >= 0x81 && trail <= 0x9A;  // ａ..ｚ
@@ -67,6 +67,28 @@ TEST(AnsiUpper, ChangesOnlyLatinLettersAndNeverASecondByte) {
   }
   EXPECT_EQ(AnsiUpper("ab\x82"), "AB\x82");
   EXPECT_EQ(AnsiUpper("\x82"), "\x82");
+}
+
+// The system routines these stand in for know only the code page's lead
+// bytes: 0x80 and 0xFD are characters of their own, and the letter after them
+// is a letter; a real lead byte still keeps its second byte unchanged.
+TEST(AnsiUpper, WalksByTheCodePagesLeadBytes) {
+  struct Case {
+    std::string in, upper, wide;
+  };
+  for (const Case& c : {
+           Case{"\x80" "abc", "\x80" "ABC", "\x80\x82\x60\x82\x61\x82\x62"},
+           Case{"\xFD" "ab", "\xFD" "AB", "\xFD\x82\x60\x82\x61"},
+           Case{"\x80\x80" "a", "\x80\x80" "A", "\x80\x80\x82\x60"},
+           Case{"\x82" "ab", "\x82" "aB", "\x82" "a\x82\x61"},     // 0x82 0x61 is Ｂ, not 'a'
+           Case{"\x9F" "ab", "\x9F" "aB", "\x9F" "a\x82\x61"},
+           Case{"\xE0" "ab", "\xE0" "aB", "\xE0" "a\x82\x61"},
+           Case{"\xFC" "ab", "\xFC" "aB", "\xFC" "a\x82\x61"},
+           Case{"\x81" "a", "\x81" "a", "\x81" "a"},
+       }) {
+    EXPECT_EQ(AnsiUpper(c.in), c.upper) << Cp932ToUtf8(c.in);
+    EXPECT_EQ(FullWidthKatakana(c.upper), c.wide) << Cp932ToUtf8(c.in);
+  }
 }
 
 TEST(FullWidthKatakana, MapsEverySingleByte) {
@@ -107,7 +129,7 @@ TEST(FullWidthKatakana, MapsEverySingleByte) {
 TEST(FullWidthKatakana, MapsHiraganaAndKeepsEveryOtherPair) {
   int hiragana = 0;
   for (int lead = 0; lead < 256; ++lead) {
-    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+    if (!platform::IsPathLeadByte(static_cast<unsigned char>(lead))) continue;
     for (int trail = 0; trail < 256; ++trail) {
       const std::string in = Bytes({lead, trail});
       const std::string out = FullWidthKatakana(in);
@@ -171,7 +193,7 @@ TEST(FullWidthKatakana, MapsATextCharacterByCharacter) {
   for (const std::string& text : {up, down}) {
     std::string expected;
     for (std::size_t i = 0; i < text.size();) {
-      const std::size_t width = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+      const std::size_t width = platform::IsPathLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
       expected += FullWidthKatakana(text.substr(i, width));
       i += width;
     }

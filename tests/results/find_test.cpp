@@ -87,15 +87,37 @@ TEST(FindNext, RowsBeyondTheRowCountAreNotSearched) {
 }
 
 TEST(KeyContains, MatchesOnlyAtCharacterStarts) {
-  // Lead bytes of the program's own set count, 0x80 and 0xFD included.
-  EXPECT_FALSE(KeyContains("\x80\x41", "\x41"));
-  EXPECT_FALSE(KeyContains("\xFD\x41", "\x41"));
+  // The code page's lead bytes count; 0x80 and 0xFD are characters alone.
+  EXPECT_TRUE(KeyContains("\x80\x41", "\x41"));
+  EXPECT_TRUE(KeyContains("\xFD\x41", "\x41"));
+  EXPECT_FALSE(KeyContains("\x81\x41", "\x41"));
+  EXPECT_FALSE(KeyContains("\x9F\x41", "\x41"));
+  EXPECT_FALSE(KeyContains("\xE0\x41", "\x41"));
+  EXPECT_FALSE(KeyContains("\xFC\x41", "\x41"));
   EXPECT_TRUE(KeyContains("\xA0\x41", "\x41"));  // 0xA0 is a single-byte character
   EXPECT_TRUE(KeyContains("\x82\x60\x41", "\x41"));
   EXPECT_FALSE(KeyContains("AB", ""));
   EXPECT_FALSE(KeyContains("", "A"));
   EXPECT_FALSE(KeyContains("A", "AB"));
   EXPECT_TRUE(KeyContains("AB", "AB"));
+}
+
+TEST(FindNext, ANameAfterA0x80Or0xFDByteIsFound) {
+  struct Case {
+    std::string name;
+    bool found;
+  };
+  for (const Case& c : {Case{"\x80" "abc", true}, Case{"\xFD" "ABC", true}, Case{"x\x80" "abcx", true},
+                        Case{"\x82" "abc", false},  // 0x82 'a' is Ａ: only "bc" is left
+                        Case{"\xE0" "abc", false}}) {
+    TResultsGrid grid;
+    grid.WriteHeaderRow();
+    grid.SetCell(2, 1, "first");
+    grid.SetCell(2, 2, c.name);
+    grid.SetRowCount(3);
+    grid.SetCurrentRow(1);
+    EXPECT_EQ(FindNext(grid, "abc"), c.found) << platform::Cp932ToUtf8(c.name);
+  }
 }
 
 TEST(FindNext, AFullGridWithoutAMatchIsSearchedQuickly) {

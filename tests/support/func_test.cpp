@@ -363,6 +363,17 @@ TEST(MakeFindKey, WalksThePairTableInStepsOfTwoBytes) {
   EXPECT_EQ(MakeFindKey("\x7F" + Utf8ToCp932("　") + "a"), "\x7F\x81\x40\x82\x60");
 }
 
+TEST(MakeFindKey, MapsByTheCodePagesLeadBytesAndStripsByTheHelpers) {
+  // 0x80 and 0xFD are no lead bytes of the code page: the letters after them
+  // are upper-cased and made full-width like any others.
+  EXPECT_EQ(MakeFindKey("\x80" "abc"), "\x80" + Utf8ToCp932("ＡＢＣ"));
+  EXPECT_EQ(MakeFindKey("\xFD" "ab"), "\xFD" + Utf8ToCp932("ＡＢ"));
+  // The control strip still pairs 0x80 with the byte after it, so that byte stays.
+  EXPECT_EQ(MakeFindKey("\x80\x01" "a\x01"), "\x80\x01" + Utf8ToCp932("Ａ"));
+  // A real lead byte keeps its second byte: 0x82 'a' is Ｂ.
+  EXPECT_EQ(MakeFindKey("\x82" "ab"), Utf8ToCp932("ＢＢ"));
+}
+
 TEST(MakeFindKey, TreatsCaseWidthAndKanaTypeAlike) {
   const std::vector<std::vector<const char*>> groups = {
       {"abc", "ABC", "ａｂｃ", "ＡＢＣ", "AbC", " a b c ", "ａBｃ", "a\tb\nc"},
