@@ -65,7 +65,7 @@ const std::string& FolderIdleStatus() { return Texts().FolderIdle; }
 bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& upperExt) {
   bool limit = false;
   const std::string fileName = FileNameOf(path);
-  ReadDrawing(
+  const TDrawingOutcome outcome = ReadDrawing(
       run.Readers, DrawingKindOf(upperExt), path, [](const auto&) {},
       [&](std::string name) {
         if (run.RowCounter >= TResultsGrid::kMaxDataRows) {
@@ -78,6 +78,7 @@ bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& 
         run.Grid.SetCell(2, run.RowCounter, std::move(name));
         return true;
       });
+  if (outcome.Probed && !outcome.Loaded) ++run.PartlyRead;
   return limit;
 }
 
@@ -92,7 +93,9 @@ void EndSearchRun(TSearchRun& run, const std::string& statusText) {
   if (run.Hooks.ShowResults) run.Hooks.ShowResults();
 }
 
-void RunFileListSearch(TSearchRun& run, const std::vector<std::string>& fileList) {
+void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
+  run.NamesLeftOut = 0;
+  run.PartlyRead = 0;
   if (fileList.empty()) return;
   Select(run, -1, false);
   run.RowCounter = 0;
@@ -127,6 +130,9 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
   run.AbortFlag = false;
   run.LimitReached = false;
   run.RowCounter = 0;
+  run.NamesLeftOut = 0;
+  run.PartlyRead = 0;
+  ClearLeftOutNames();
   SetStatus(run, Texts().Searching);
   for (const TFolderRow& row : rows) {
     if (EscPressed()) run.AbortFlag = true;
@@ -148,6 +154,7 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
       }
     }
   }
+  run.NamesLeftOut = static_cast<int>(LeftOutNames.size());
   if (run.AbortFlag) WarnEsc(run);
   EndSearchRun(run, FolderIdleStatus());
 }

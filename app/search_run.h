@@ -45,18 +45,29 @@ struct TSearchRun {
   int RowCounter = 0;
   bool AbortFlag = false;
   bool LimitReached = false;
+  // File-system names met by this run's folder listings that CP932 cannot
+  // hold, so their drawings (or folders) were left out (see LeftOutNames).
+  int NamesLeftOut = 0;
+  // Drawings whose signature matched but whose load did not read to the end;
+  // the definitions read before the failure are listed.
+  int PartlyRead = 0;
 };
 
 // The per-file step: reads P (upper-cased extension E) and appends its rows
-// at RowCounter + 1 onward. Returns true when the row limit was reached.
+// at RowCounter + 1 onward; counts the drawing in PartlyRead when its load
+// failed after the signature matched. Returns true when the row limit was reached.
 bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& upperExt);
 
 // Sets the status text, the grid's row count (or the empty row 1) and shows
 // the results window.
 void EndSearchRun(TSearchRun& run, const std::string& statusText);
 
-// The run over the file list (the first tab's "検索(&S)").
-void RunFileListSearch(TSearchRun& run, const std::vector<std::string>& fileList);
+// The run over the file list (the first tab's "検索(&S)"). The run works on
+// its own copy of the list, taken at its start: the messages it pumps may
+// change or empty the window's list. Both runs reset NamesLeftOut and
+// PartlyRead at their start.
+void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList);
 
-// The run over the folder rows (the second tab's "検索(&S)").
+// The run over the folder rows (the second tab's "検索(&S)"). Empties
+// LeftOutNames at its start; NamesLeftOut is their number at its end.
 void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCount>& rows);

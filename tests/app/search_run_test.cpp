@@ -15,6 +15,7 @@
 #include "fixtures/test_files.h"
 #include "platform/codepage.h"
 #include "platform/key_state.h"
+#include "support/file_f.h"
 
 namespace fs = std::filesystem;
 
@@ -227,6 +228,75 @@ TEST_F(SearchRunTest, FolderRunRowLimitSkipsSubfoldersAndLaterRows) {
   EXPECT_EQ(grid_.RowCount(), TResultsGrid::kMaxDataRows + 1);
   EXPECT_EQ(grid_.Cell(2, TResultsGrid::kMaxDataRows), "D32765");
   EXPECT_EQ(warnings_, 0);
+}
+
+TEST_F(SearchRunTest, FileListRunReadsItsOwnCopyWhenThePumpEmptiesTheList) {
+  // The window's list, emptied (and its memory given back) by the first
+  // message pump, as a click on "clear" during the run would.
+  std::vector<std::string> list{Put("a-with-a-long-name-beyond-small-strings.jws", JwsWithDefinitions({"A"})),
+                                Put("b-with-a-long-name-beyond-small-strings.jws", JwsWithDefinitions({"B"}))};
+  TSearchRun run = NewRun();
+  int pumps = 0;
+  run.Hooks.PumpMessages = [&] {
+    ++pumps;
+    list.clear();
+    list.shrink_to_fit();
+  };
+  RunFileListSearch(run, list);
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(Column(0)[1], "b-with-a-long-name-beyond-small-strings.jws");
+  EXPECT_EQ(pumps, 4);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(SearchRunTest, DrawingsWhoseLoadFailedAreCountedAsPartlyRead) {
+  const std::string whole = JwsWithDefinitions(Numbered("P", 50));
+  const std::string cut = Put("cut.jws", whole.substr(0, whole.size() - 10));
+  const std::string good = Put("good.jws", JwsWithDefinitions({"G"}));
+  const std::string notADrawing = Put("fake.jws", "JwwData. not a JWS drawing");
+  TSearchRun run = NewRun();
+  RunFileListSearch(run, {cut, good, notADrawing, cut});
+  EXPECT_EQ(run.PartlyRead, 2);
+  EXPECT_GT(grid_.RowCount(), 2);  // the definitions read before the cut are listed
+
+  // Every run starts counting afresh, the folder run too.
+  RunFileListSearch(run, {good});
+  EXPECT_EQ(run.PartlyRead, 0);
+  std::array<TFolderRow, kFolderRowCount> rows{};
+  rows[0] = {true, Root(), false};
+  RunFolderSearch(run, rows);
+  EXPECT_EQ(run.PartlyRead, 1);
+  RunFileListSearch(run, {});
+  EXPECT_EQ(run.PartlyRead, 0);
+}
+
+TEST_F(SearchRunTest, FolderRunLeavesOutAndCountsNamesCp932CannotHold) {
+  Put("top/a\\b.jws", JwsWithDefinitions({"BACKSLASH"}));
+  Put("top/d\xE2\x80\x95/dash.jws", JwsWithDefinitions({"BAR"}));  // d―
+  // Names CP932 cannot hold have no CP932 path: written by their file-system names.
+  fixtures::WriteFileBytes(root_ /
+                               "top/a\xC2\xA5"
+                               "b.jws",
+                           JwsWithDefinitions({"YEN"}));  // ¥ would read as a\b.jws
+  fixtures::WriteFileBytes(root_ / "top/caf\xC3\xA9.txt", "not a drawing, not counted");
+  fixtures::WriteFileBytes(root_ / "top/d\xE2\x80\x94/em.jws",
+                           JwsWithDefinitions({"EM"}));  // d—, would be entered as d―
+  std::array<TFolderRow, kFolderRowCount> rows{};
+  rows[0] = {true, Root() + "/top/", true};
+  TSearchRun run = NewRun();
+  RunFolderSearch(run, rows);
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"BACKSLASH", "BAR"}));
+  EXPECT_EQ(run.NamesLeftOut, 2);
+  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{(root_ / "top/a\xC2\xA5"
+                                                             "b.jws")
+                                                        .string(),
+                                                    (root_ / "top/d\xE2\x80\x94").string()}));
+
+  // The next run counts its own listings only.
+  rows[0] = {true, Root() + "/top/d\x81\x5C/", true};
+  RunFolderSearch(run, rows);
+  EXPECT_EQ(run.NamesLeftOut, 0);
+  EXPECT_EQ(Column(2), std::vector<std::string>{"BAR"});
 }
 
 TEST(TrimBlockName, CutsBeforeTheMarkerInAnyLetterCase) {
