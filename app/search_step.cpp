@@ -1,7 +1,7 @@
 #include "app/search_step.h"
 
-#include "platform/text_map.h"
 #include "platform/path_rules.h"
+#include "platform/text_map.h"
 
 std::string TrimBlockName(std::string_view name) {
   static constexpr std::string_view kMarker = "@@SFIGORGFLAG";

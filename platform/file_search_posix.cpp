@@ -48,8 +48,7 @@ bool StatPath(const std::string& cp932Path, struct stat& st) {
 
 }  // namespace
 
-bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>& entries,
-                       FolderListingNotes* notes) {
+bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>& entries, FolderListingNotes* notes) {
   entries.clear();
   if (notes != nullptr) *notes = {};
   std::string fsFolder;

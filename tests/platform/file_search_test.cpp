@@ -76,7 +76,8 @@ TEST_F(FileSearchTest, NamesCp932CannotHoldAreLeftOut) {
 TEST_F(FileSearchTest, NamesTheCodePageWouldTurnIntoOthersAreNotListedAsThem) {
   // ¥ would become '\' and — would become ―: each would stand for the other file.
   Put("a\\b.jww");
-  Put("a\xC2\xA5" "b.jww");
+  Put("a\xC2\xA5"
+      "b.jww");
   Put("d\xE2\x80\x95/x.jww");  // d―
   Put("d\xE2\x80\x94/x.jww");  // d—
   const auto entries = List(Cp932Root());
@@ -93,7 +94,9 @@ TEST_F(FileSearchTest, NamesTheCodePageWouldTurnIntoOthersAreNotListedAsThem) {
   std::sort(notes.Unrepresentable.begin(), notes.Unrepresentable.end(),
             [](const auto& a, const auto& b) { return a.FsPath < b.FsPath; });
   const platform::UnrepresentableEntry& yen = notes.Unrepresentable[0];
-  EXPECT_EQ(yen.FsPath, (root_ / "a\xC2\xA5" "b.jww").string());
+  EXPECT_EQ(yen.FsPath, (root_ / "a\xC2\xA5"
+                                 "b.jww")
+                            .string());
   EXPECT_FALSE(yen.IsFolder || yen.IsHidden || yen.IsSystem);
   EXPECT_EQ(yen.MaskName.substr(yen.MaskName.size() - 4), ".jww");
   const platform::UnrepresentableEntry& dash = notes.Unrepresentable[1];
@@ -124,10 +127,10 @@ TEST_F(FileSearchTest, ReadOnlyMeansNoWriteBitForAnyone) {
     bool readOnly;
   };
   using P = fs::perms;
-  for (const Case& c : {Case{P::owner_read | P::group_read | P::others_read, true}, Case{P::owner_read, true},
-                        Case{P::none, true}, Case{P::owner_read | P::owner_write, false},
-                        Case{P::owner_read | P::group_write, false}, Case{P::others_write, false},
-                        Case{P::owner_write, false}}) {
+  for (const Case& c :
+       {Case{P::owner_read | P::group_read | P::others_read, true}, Case{P::owner_read, true}, Case{P::none, true},
+        Case{P::owner_read | P::owner_write, false}, Case{P::owner_read | P::group_write, false},
+        Case{P::others_write, false}, Case{P::owner_write, false}}) {
     Put("ro.jww");
     fs::permissions(root_ / "ro.jww", c.mode);
     const auto entries = List(Cp932Root());

@@ -77,14 +77,51 @@ TEST(AnsiUpper, WalksByTheCodePagesLeadBytes) {
     std::string in, upper, wide;
   };
   for (const Case& c : {
-           Case{"\x80" "abc", "\x80" "ABC", "\x80\x82\x60\x82\x61\x82\x62"},
-           Case{"\xFD" "ab", "\xFD" "AB", "\xFD\x82\x60\x82\x61"},
-           Case{"\x80\x80" "a", "\x80\x80" "A", "\x80\x80\x82\x60"},
-           Case{"\x82" "ab", "\x82" "aB", "\x82" "a\x82\x61"},     // 0x82 0x61 is Ｂ, not 'a'
-           Case{"\x9F" "ab", "\x9F" "aB", "\x9F" "a\x82\x61"},
-           Case{"\xE0" "ab", "\xE0" "aB", "\xE0" "a\x82\x61"},
-           Case{"\xFC" "ab", "\xFC" "aB", "\xFC" "a\x82\x61"},
-           Case{"\x81" "a", "\x81" "a", "\x81" "a"},
+           Case{"\x80"
+                "abc",
+                "\x80"
+                "ABC",
+                "\x80\x82\x60\x82\x61\x82\x62"},
+           Case{"\xFD"
+                "ab",
+                "\xFD"
+                "AB",
+                "\xFD\x82\x60\x82\x61"},
+           Case{"\x80\x80"
+                "a",
+                "\x80\x80"
+                "A",
+                "\x80\x80\x82\x60"},
+           Case{"\x82"
+                "ab",
+                "\x82"
+                "aB",
+                "\x82"
+                "a\x82\x61"},  // 0x82 0x61 is Ｂ, not 'a'
+           Case{"\x9F"
+                "ab",
+                "\x9F"
+                "aB",
+                "\x9F"
+                "a\x82\x61"},
+           Case{"\xE0"
+                "ab",
+                "\xE0"
+                "aB",
+                "\xE0"
+                "a\x82\x61"},
+           Case{"\xFC"
+                "ab",
+                "\xFC"
+                "aB",
+                "\xFC"
+                "a\x82\x61"},
+           Case{"\x81"
+                "a",
+                "\x81"
+                "a",
+                "\x81"
+                "a"},
        }) {
     EXPECT_EQ(AnsiUpper(c.in), c.upper) << Cp932ToUtf8(c.in);
     EXPECT_EQ(FullWidthKatakana(c.upper), c.wide) << Cp932ToUtf8(c.in);

@@ -107,9 +107,21 @@ TEST(FindNext, ANameAfterA0x80Or0xFDByteIsFound) {
     std::string name;
     bool found;
   };
-  for (const Case& c : {Case{"\x80" "abc", true}, Case{"\xFD" "ABC", true}, Case{"x\x80" "abcx", true},
-                        Case{"\x82" "abc", false},  // 0x82 'a' is Ａ: only "bc" is left
-                        Case{"\xE0" "abc", false}}) {
+  for (const Case& c : {Case{"\x80"
+                             "abc",
+                             true},
+                        Case{"\xFD"
+                             "ABC",
+                             true},
+                        Case{"x\x80"
+                             "abcx",
+                             true},
+                        Case{"\x82"
+                             "abc",
+                             false},  // 0x82 'a' is Ａ: only "bc" is left
+                        Case{"\xE0"
+                             "abc",
+                             false}}) {
     TResultsGrid grid;
     grid.WriteHeaderRow();
     grid.SetCell(2, 1, "first");

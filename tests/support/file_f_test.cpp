@@ -262,8 +262,8 @@ TEST_F(ListingTest, AFolderBehindALinkThatSortsFirstIsStillListed) {
   ASSERT_EQ(ListFolderTree(Top()), 4);
   std::vector<std::string> paths;
   for (int i = 0; i < FolderTreeCount; ++i) paths.push_back(FolderTree[static_cast<std::size_t>(i)].FullPath);
-  EXPECT_EQ(paths, (std::vector<std::string>{Top() + "alias", Top() + "sub", Top() + "alias/inner",
-                                             Top() + "sub/inner"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{Top() + "alias", Top() + "sub", Top() + "alias/inner", Top() + "sub/inner"}));
 }
 
 TEST_F(ListingTest, LinksBetweenSiblingsEndWhereTheyWouldTurnBack) {
@@ -295,16 +295,19 @@ TEST_F(ListingTest, ATreeOfLinksIsCutAtTheFolderLimit) {
 
 TEST_F(ListingTest, NamesCp932CannotHoldAreLeftOutAndRecorded) {
   Put("a\\b.jww");
-  Put("a\xC2\xA5" "b.jww");        // ¥: would read as a\b.jww
-  Put("caf\xC3\xA9.txt");          // not a drawing: not what "*.jw*" would list
-  Put(".caf\xC3\xA9.jww");         // hidden
-  Put("d\xE2\x80\x95/x.jww");     // d― (U+2015)
-  Put("d\xE2\x80\x94/y.jww");     // d— (U+2014): would be entered as d―
+  Put("a\xC2\xA5"
+      "b.jww");                // ¥: would read as a\b.jww
+  Put("caf\xC3\xA9.txt");      // not a drawing: not what "*.jw*" would list
+  Put(".caf\xC3\xA9.jww");     // hidden
+  Put("d\xE2\x80\x95/x.jww");  // d― (U+2015)
+  Put("d\xE2\x80\x94/y.jww");  // d— (U+2014): would be entered as d―
   Put("d\xE2\x80\x94/in\xC3\xA9/z.jww");
   ClearLeftOutNames();
   ASSERT_EQ(ListFiles(Top(), "*.jw*", false), 1);
   EXPECT_EQ(FileList[0].Name, "a\\b.jww");
-  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{(root_ / "a\xC2\xA5" "b.jww").string()}));
+  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{(root_ / "a\xC2\xA5"
+                                                             "b.jww")
+                                                        .string()}));
 
   // The record goes on across listings until it is cleared.
   ASSERT_EQ(ListFolderTree(Top()), 1);
@@ -356,9 +359,8 @@ TEST_F(ListingTest, EscStopsTheTreeWalkKeepingWhatWasFound) {
   struct Case {
     int downOnCall, found;
   };
-  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 1}, Case{5, 2}, Case{7, 2}, Case{8, 2},
-                        Case{9, 3}, Case{10, 4}, Case{12, 4}, Case{13, 4}, Case{14, 5}, Case{16, 5}, Case{20, 5},
-                        Case{22, 5}}) {
+  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 1}, Case{5, 2}, Case{7, 2}, Case{8, 2}, Case{9, 3},
+                        Case{10, 4}, Case{12, 4}, Case{13, 4}, Case{14, 5}, Case{16, 5}, Case{20, 5}, Case{22, 5}}) {
     int calls = 0;
     platform::SetEscKeySource([&calls, &c] { return ++calls == c.downOnCall; });
     EXPECT_EQ(ListFolderTree(Top()), -1) << c.downOnCall;

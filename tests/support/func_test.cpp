@@ -366,12 +366,20 @@ TEST(MakeFindKey, WalksThePairTableInStepsOfTwoBytes) {
 TEST(MakeFindKey, MapsByTheCodePagesLeadBytesAndStripsByTheHelpers) {
   // 0x80 and 0xFD are no lead bytes of the code page: the letters after them
   // are upper-cased and made full-width like any others.
-  EXPECT_EQ(MakeFindKey("\x80" "abc"), "\x80" + Utf8ToCp932("ＡＢＣ"));
-  EXPECT_EQ(MakeFindKey("\xFD" "ab"), "\xFD" + Utf8ToCp932("ＡＢ"));
+  EXPECT_EQ(MakeFindKey("\x80"
+                        "abc"),
+            "\x80" + Utf8ToCp932("ＡＢＣ"));
+  EXPECT_EQ(MakeFindKey("\xFD"
+                        "ab"),
+            "\xFD" + Utf8ToCp932("ＡＢ"));
   // The control strip still pairs 0x80 with the byte after it, so that byte stays.
-  EXPECT_EQ(MakeFindKey("\x80\x01" "a\x01"), "\x80\x01" + Utf8ToCp932("Ａ"));
+  EXPECT_EQ(MakeFindKey("\x80\x01"
+                        "a\x01"),
+            "\x80\x01" + Utf8ToCp932("Ａ"));
   // A real lead byte keeps its second byte: 0x82 'a' is Ｂ.
-  EXPECT_EQ(MakeFindKey("\x82" "ab"), Utf8ToCp932("ＢＢ"));
+  EXPECT_EQ(MakeFindKey("\x82"
+                        "ab"),
+            Utf8ToCp932("ＢＢ"));
 }
 
 TEST(MakeFindKey, TreatsCaseWidthAndKanaTypeAlike) {
