@@ -38,12 +38,18 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive, std:
       }
       std::string prefix = path;
       if (!EndsWithPathSeparator(prefix)) prefix += kPathSeparator;
+      ClearLeftOutNames();
       AddFolderDrawings(prefix, items);
       if (recursive) {
         ListFolderTree(prefix);
         for (int s = 0; s < FolderTreeCount; ++s)
           AddFolderDrawings(FolderTree[static_cast<std::size_t>(s)].FullPath + kPathSeparator, items);
       }
+      // A drawing or folder whose name CP932 cannot hold has no name to be
+      // read by: each is named as the file system has it.
+      for (const std::string& leftOut : LeftOutNames)
+        problem(leftOut, "the name cannot be written in CP932, so it is left out");
+      ClearLeftOutNames();
       continue;
     }
     if (!FileExistsAt(path)) {
@@ -62,5 +68,6 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive, std:
     items.push_back({path, kind});
   }
   ClearListings();
+  ClearLeftOutNames();
   return allGood;
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "fixtures/drawing_writer.h"
 #include "fixtures/test_files.h"
 #include "platform/codepage.h"
 
@@ -157,6 +158,50 @@ TEST_F(CliTest, PathProblemsGetOneLineEach) {
   EXPECT_EQ(r.Out, "");
   EXPECT_NE(r.Err.find("missing.jww: no such file or folder"), std::string::npos) << r.Err;
   EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
+}
+
+// A JWW drawing with one block definition of the given name.
+std::string JwwWithBlock(const std::string& name) {
+  fixtures::DrawingBody body;
+  body.Definitions.push_back(fixtures::Definition(1, name));
+  const fixtures::WrittenDrawing drawing = fixtures::WriteJww(700, body);
+  return std::string(drawing.Bytes.begin(), drawing.Bytes.end());
+}
+
+TEST_F(CliTest, NamesCp932CannotHoldAreReportedAndNeverReadAsAnother) {
+  // ¥ would become '\' and — would become ―: each name would stand for the other file.
+  const fs::path top = dir_ / "top";
+  fixtures::WriteFileBytes(top / "a\\b.jww", JwwWithBlock("BACKSLASH"));
+  fixtures::WriteFileBytes(top /
+                               "a\xC2\xA5"
+                               "b.jww",
+                           JwwWithBlock("YEN"));
+  fixtures::WriteFileBytes(top / "d\xE2\x80\x95" / "bar.jww", JwwWithBlock("BAR"));
+  fixtures::WriteFileBytes(top / "d\xE2\x80\x94" / "em.jww", JwwWithBlock("EM"));
+  const std::string yenPath = (top /
+                               "a\xC2\xA5"
+                               "b.jww")
+                                  .string();
+
+  const CliRun flat = Cli("'" + top.string() + "'");
+  EXPECT_EQ(flat.Status, 1);
+  EXPECT_EQ(flat.Out, "a\\b.jww\t" + top.string() + "/a\\b.jww\tBACKSLASH\r\n");
+  EXPECT_NE(flat.Err.find(yenPath + ": the name cannot be written in CP932"), std::string::npos) << flat.Err;
+  EXPECT_EQ(std::count(flat.Err.begin(), flat.Err.end(), '\n'), 1) << flat.Err;
+  EXPECT_EQ(flat.Err.find('?'), std::string::npos) << flat.Err;
+
+  const CliRun deep = Cli("-r '" + top.string() + "'");
+  EXPECT_EQ(deep.Status, 1);
+  EXPECT_EQ(std::count(deep.Out.begin(), deep.Out.end(), '\n'), 2) << deep.Out;
+  EXPECT_NE(deep.Out.find("BAR"), std::string::npos);
+  EXPECT_EQ(deep.Out.find("EM"), std::string::npos);
+  EXPECT_NE(deep.Err.find((top / "d\xE2\x80\x94").string() + ": the name cannot"), std::string::npos) << deep.Err;
+
+  // Named on the command line, the ¥ file is refused, not read as a\b.jww.
+  const CliRun named = Cli("'" + yenPath + "'");
+  EXPECT_EQ(named.Status, 1);
+  EXPECT_EQ(named.Out, "");
+  EXPECT_NE(named.Err.find(yenPath + ": the name cannot be written in CP932"), std::string::npos) << named.Err;
 }
 
 TEST_F(CliTest, FailedOutputIsAnErrorAndNeverCostsTheOldFile) {
