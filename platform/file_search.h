@@ -62,7 +62,7 @@ struct FolderListingNotes {
 // The entries of folder (a CP932 path; a trailing separator is allowed), without
 // "." and "..", sorted by the bytes of their CP932 names. An entry whose name
 // CP932 cannot represent, or whose target cannot be examined (a dangling link),
-// is left out; notes, when given, tells about them. False, with no entries
+// is left out; the notes, when asked for, tell of them. False, with no entries
 // (and empty notes), when the folder cannot be read.
 bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>& entries,
                        FolderListingNotes* notes = nullptr);
