@@ -1,0 +1,72 @@
+// The program entry of the window program: the application titled
+// "Tessaro", the main window, the results window created hidden, the message
+// loop until the main window closes.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/Unit1.h"
+#include "app/dialogs_qt.h"
+#include "platform/qt/esc_key_qt.h"
+#include "platform/qt/text_qt.h"
+#include "results/Unit2.h"
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "tessaro: no display to open the windows on (set DISPLAY or WAYLAND_DISPLAY); tessaro-cli lists drawings without one\n";
+
+// Until the application object stands, Qt's complaints about the display are
+// replaced by one line of our own, and a fatal one ends the program with
+// status 1 instead of an abort and a core file.
+bool g_starting = true;
+
+void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fputs(kNoDisplay, stderr);
+    std::_Exit(1);
+  }
+  if (!g_starting) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && *platform != '\0') return true;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (!HasDisplay()) {
+    std::fputs(kNoDisplay, stderr);
+    return 1;
+  }
+  const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
+  QApplication app(argc, argv);
+  g_starting = false;
+  qInstallMessageHandler(previous);
+
+  QApplication::setApplicationName(QStringLiteral("Tessaro"));
+  QApplication::setFont(platform::FormFont());
+  // The standard dialogs and message-box buttons in the desktop's language.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTranslator);
+
+  platform::EscKeyWatcher escKey;
+  TQtDialogs dialogs;
+  TForm2 form2(dialogs);
+  TForm1 form1(form2, dialogs);
+  form1.show();
+  return app.exec();
+}

@@ -1,0 +1,51 @@
+#include "platform/qt/text_qt.h"
+
+#include <QFile>
+
+#include "platform/codepage.h"
+
+namespace platform {
+
+QString ToDisplay(std::string_view cp932) {
+  const std::string utf8 = Cp932ToUtf8(cp932);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+bool FromTyped(const QString& text, std::string& cp932) {
+  const QByteArray utf8 = text.toUtf8();
+  return Utf8ToCp932Exact(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), cp932);
+}
+
+bool FromFsPath(const QString& path, std::string& cp932) {
+  // The file system's own bytes for the name, as open() would get them.
+  const QByteArray fsName = QFile::encodeName(path);
+  return FsNameToCp932(std::string_view(fsName.constData(), static_cast<std::size_t>(fsName.size())), cp932);
+}
+
+QString ToFsPath(std::string_view cp932) {
+  std::string fsName;
+  if (!Cp932ToFsName(cp932, fsName)) return QString();
+  return QFile::decodeName(QByteArray(fsName.data(), static_cast<qsizetype>(fsName.size())));
+}
+
+}  // namespace platform
+
+#include <QFont>
+
+namespace platform {
+
+QFont FormFont() {
+  static const QString kFamily = QStringLiteral("ＭＳ ゴシック");
+  static const bool substituted = [] {
+    QFont::insertSubstitutions(kFamily, {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
+                                         QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP"),
+                                         QStringLiteral("VL Gothic")});
+    return true;
+  }();
+  (void)substituted;
+  QFont font(kFamily);
+  font.setPixelSize(13);
+  return font;
+}
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+#include "results/Unit2.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/dialogs_qt.h"
+#include "platform/qt/text_qt.h"
+#include "results/find.h"
+#include "results/results_model.h"
+#include "results/save_results.h"
+
+namespace {
+
+QString SummaryText(const TRunSummary& s) {
+  QStringList parts;
+  parts << QStringLiteral("%1件").arg(s.Rows);
+  if (s.LimitReached) parts << QStringLiteral("行数の上限%1件に達したため検索を打ち切りました").arg(TResultsGrid::kMaxDataRows);
+  if (s.PartlyRead > 0) parts << QStringLiteral("最後まで読めなかった図面%1件（読めた分まで表示）").arg(s.PartlyRead);
+  if (s.NamesLeftOut > 0) parts << QStringLiteral("扱えない文字を含む名前のため除外%1件").arg(s.NamesLeftOut);
+  return parts.join(QStringLiteral("　"));
+}
+
+}  // namespace
+
+TForm2::TForm2(TDialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("検索結果"));
+  setFont(platform::FormFont());
+  setSizeGripEnabled(false);
+  // A window of its own with the usual title-bar buttons, not a dialog frame.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+
+  model_ = new TResultsModel(Grid, this);
+  SG1 = new QTableView(this);
+  SG1->setObjectName(QStringLiteral("SG1"));
+  SG1->setModel(model_);
+  SG1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  SG1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  SG1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SG1->setShowGrid(true);
+  SG1->setWordWrap(false);
+  SG1->setTextElideMode(Qt::ElideNone);
+  SG1->verticalHeader()->hide();
+  // Every row as high as one line of the font: fixed sizes, so 32,766 rows
+  // never make the view measure each of them.
+  SG1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  SG1->verticalHeader()->setDefaultSectionSize(SG1->fontMetrics().height() + 4);
+  SG1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  SG1->horizontalHeader()->setDefaultSectionSize(120);
+  SG1->horizontalHeader()->setHighlightSections(false);
+  SG1->horizontalHeader()->setStretchLastSection(false);
+  SetColumnWidth(0, 99);
+  SetColumnWidth(1, 206);
+  SetColumnWidth(2, 120);
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Label1 = new QLabel(QStringLiteral("ブロック名："), Panel1);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Edit1 = new QLineEdit(Panel1);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setFixedWidth(161);
+  Button1 = new QPushButton(QStringLiteral("検索"), Panel1);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setFixedWidth(49);
+  Button1->setDefault(true);
+  Button3 = new QPushButton(QStringLiteral("保存(&S)"), Panel1);
+  Button3->setObjectName(QStringLiteral("Button3"));
+  Button3->setFixedWidth(75);
+  Button2 = new QPushButton(QStringLiteral("閉じる(&C)"), Panel1);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setFixedWidth(89);
+  auto* panelLayout = new QHBoxLayout(Panel1);
+  panelLayout->setContentsMargins(4, 0, 0, 0);
+  panelLayout->setSpacing(4);
+  panelLayout->addWidget(Label1);
+  panelLayout->addWidget(Edit1);
+  panelLayout->addWidget(Button1);
+  panelLayout->addWidget(Button3);
+  panelLayout->addWidget(Button2);
+  panelLayout->addStretch(1);
+  Panel1->setFixedHeight(qMax(23, Button1->sizeHint().height()));
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(SG1, 1);
+  layout->addWidget(Panel1);
+  layout->addWidget(StatusBar1);
+
+  // The grid takes the focus first only when clicked; the keyboard goes
+  // Edit1, "検索", "保存(&S)", "閉じる(&C)".
+  setTabOrder(Edit1, Button1);
+  setTabOrder(Button1, Button3);
+  setTabOrder(Button3, Button2);
+  setTabOrder(Button2, SG1);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(SG1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { TakeCurrentRow(); });
+
+  SetBounds(QRect(222, 129, 505, 293));
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::Button1Click() {
+  std::string typed;
+  // A character CP932 lacks occurs in no block name, so such a text finds nothing.
+  if (!platform::FromTyped(Edit1->text(), typed)) return;
+  TakeCurrentRow();
+  if (FindNext(Grid, typed)) ShowCurrentRow();
+}
+
+void TForm2::Button2Click() { reject(); }
+
+void TForm2::Button3Click() {
+  const TSaveDialogStart start = SaveDialogStartOf(LastSaveFileName);
+  TFileDialogRequest request;
+  request.Kind = TFileDialogRequest::TKind::Save;
+  request.Folder = platform::ToFsPath(start.Folder);
+  request.FileName = platform::ToFsPath(start.FileName);
+  request.Filters = {QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("CSVファイル(*.csv)")};
+  request.DefaultSuffix = QStringLiteral("txt");
+  const QStringList chosen = dialogs_.AskForFiles(this, request);
+  if (chosen.isEmpty()) return;
+  std::string path;
+  if (!platform::FromFsPath(chosen.front(), path)) {
+    dialogs_.ReportError(this, QStringLiteral("ファイル名【%1】には保存できません（使えない文字が含まれています）")
+                                   .arg(chosen.front()));
+    return;
+  }
+  switch (SaveResults(Grid, path, LastSaveFileName)) {
+    case TSaveOutcome::Saved:
+    case TSaveOutcome::NotSaved:
+      break;
+    case TSaveOutcome::NotCreated:
+    case TSaveOutcome::WriteFailed:
+      // The rows were not saved, and the file that was there (if any) is
+      // unchanged: say so rather than let the user believe they are saved.
+      dialogs_.ReportError(this, QStringLiteral("ファイル【%1】に保存できませんでした").arg(chosen.front()));
+      break;
+  }
+}
+
+void TForm2::ShowResultsModal(const TRunSummary& summary) {
+  model_->Reload();
+  StatusBar1->showMessage(SummaryText(summary));
+  ShowCurrentRow();
+  Edit1->setFocus();
+  exec();
+}
+
+QRect TForm2::Bounds() const { return QRect(pos(), size()); }
+
+void TForm2::SetBounds(const QRect& bounds) {
+  move(bounds.topLeft());
+  resize(bounds.size());
+}
+
+int TForm2::ColumnWidth(int column) const { return SG1->horizontalHeader()->sectionSize(column); }
+
+void TForm2::SetColumnWidth(int column, int width) { SG1->horizontalHeader()->resizeSection(column, width); }
+
+void TForm2::ShowCurrentRow() {
+  const QModelIndex index = model_->index(Grid.CurrentRow() - 1, 0);
+  if (!index.isValid()) return;
+  SG1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  SG1->scrollTo(index);
+}
+
+void TForm2::TakeCurrentRow() {
+  const QModelIndex current = SG1->selectionModel()->currentIndex();
+  if (current.isValid()) Grid.SetCurrentRow(current.row() + 1);
+}

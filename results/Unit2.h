@@ -1,0 +1,72 @@
+// The results window "検索結果": the grid of the block definitions a search
+// run found, the find of the next matching block name, the save of all rows
+// as TXT or CSV, and a status bar that sums the run up. A run fills Grid and
+// then calls ShowResultsModal, which returns when the user closes the window.
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <string>
+
+#include "results/results_grid.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QWidget;
+class TDialogs;
+class TResultsModel;
+
+// What the status bar tells of the run that filled the grid.
+struct TRunSummary {
+  int Rows = 0;              // result rows written
+  bool LimitReached = false;  // the row limit stopped the run
+  int PartlyRead = 0;        // drawings read only in part (their rows are listed)
+  int NamesLeftOut = 0;      // file names CP932 cannot hold, left out of the listings
+};
+
+class TForm2 : public QDialog {
+ public:
+  explicit TForm2(TDialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm2() override;
+
+  // The grid's data; the runs write into it directly.
+  TResultsGrid Grid;
+  // The full path of the file last written by a save (CP932).
+  std::string LastSaveFileName;
+
+  QTableView* SG1 = nullptr;
+  QWidget* Panel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button1 = nullptr;  // "検索"
+  QPushButton* Button3 = nullptr;  // "保存(&S)"
+  QPushButton* Button2 = nullptr;  // "閉じる(&C)"
+  QStatusBar* StatusBar1 = nullptr;
+
+  // Find next: the first row below the current one whose block name holds
+  // the typed text; no wrap, nothing happens when none does.
+  void Button1Click();
+  // Closes the window.
+  void Button2Click();
+  // Saves every data row through the save dialog.
+  void Button3Click();
+
+  // Shows the rows the run wrote into Grid, modally.
+  void ShowResultsModal(const TRunSummary& summary);
+
+  // The window's outer position and its size, as the settings file keeps them.
+  QRect Bounds() const;
+  void SetBounds(const QRect& bounds);
+  int ColumnWidth(int column) const;
+  void SetColumnWidth(int column, int width);
+
+ private:
+  void ShowCurrentRow();
+  void TakeCurrentRow();
+
+  TDialogs& dialogs_;
+  TResultsModel* model_ = nullptr;
+};

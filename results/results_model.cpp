@@ -1,0 +1,28 @@
+#include "results/results_model.h"
+
+#include "platform/qt/text_qt.h"
+
+TResultsModel::TResultsModel(const TResultsGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
+
+int TResultsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : grid_.RowCount() - 1;
+}
+
+int TResultsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : TResultsGrid::kColumns;
+}
+
+QVariant TResultsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  return platform::ToDisplay(grid_.Cell(index.column(), index.row() + 1));
+}
+
+QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return platform::ToDisplay(grid_.Cell(section, 0));
+}
+
+void TResultsModel::Reload() {
+  beginResetModel();
+  endResetModel();
+}
