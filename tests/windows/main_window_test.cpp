@@ -354,7 +354,8 @@ void MainWindowTest::folderRunListsFoldersAndSubfolders() {
   QApplication::setActiveWindow(&f);
   QVERIFY(QTest::qWaitForWindowActive(&f));
   QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier);  // "検索(&S)" of the tab shown
-  QVERIFY(shown.Shown);
+  // A mnemonic clicks its button with a short animation, after the key.
+  QTRY_VERIFY(shown.Shown);
   std::vector<std::string> blocks;
   for (const auto& row : shown.Rows) blocks.push_back(row[2]);
   QCOMPARE(blocks, (std::vector<std::string>{"T", "S", "U", "T"}));

@@ -2,6 +2,7 @@
 // save through the save dialog, and a full grid of 32,766 rows.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -29,9 +30,22 @@ void Fill(TForm2& form, const std::vector<std::string>& blocks) {
 int SelectedRow(const TForm2& form) { return form.SG1->currentIndex().row() + 1; }
 
 // Types the text into the find box and presses Enter, with the window open.
+// Characters a keyboard has keys for are typed as keys; the others arrive
+// as an input method commits them.
 void FindByKeyboard(TForm2& form, const QString& text) {
   form.Edit1->clear();
-  QTest::keyClicks(form.Edit1, text);
+  for (qsizetype i = 0; i < text.size();) {
+    if (text[i].unicode() < 0x80) {
+      QTest::keyClick(form.Edit1, text[i++].toLatin1());
+      continue;
+    }
+    qsizetype end = i;
+    while (end < text.size() && text[end].unicode() >= 0x80) ++end;
+    QInputMethodEvent commit;
+    commit.setCommitString(text.mid(i, end - i));
+    QApplication::sendEvent(form.Edit1, &commit);
+    i = end;
+  }
   QTest::keyClick(form.Edit1, Qt::Key_Return);
 }
 
@@ -109,7 +123,11 @@ void ResultsWindowTest::saveChoosesTheLayoutByExtension() {
   form.LastSaveFileName = "/old/list.txt";
   const QString path = dir.filePath(name);
   dialogs.FileAnswers.push_back({path});
-  WithWindowOpen(form, [&] { QTest::keyClick(form.Edit1, Qt::Key_S, Qt::AltModifier); });
+  WithWindowOpen(form, [&] {
+    QTest::keyClick(form.Edit1, Qt::Key_S, Qt::AltModifier);
+    // A mnemonic clicks its button with a short animation, after the key.
+    QTRY_COMPARE(dialogs.FileRequests.size(), std::size_t{1});
+  });
   const TFileDialogRequest& asked = dialogs.FileRequests.at(0);
   QCOMPARE(asked.Kind, TFileDialogRequest::TKind::Save);
   QCOMPARE(asked.Filters, (QStringList{QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("CSVファイル(*.csv)")}));
