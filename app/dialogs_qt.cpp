@@ -14,7 +14,9 @@ const QString kErrorTitle = QStringLiteral("エラー");
 
 QStringList TQtDialogs::AskForFiles(QWidget* parent, const TFileDialogRequest& request) {
   QFileDialog dialog(parent);
-  dialog.setDirectory(request.Folder);
+  // No folder to start in: the dialog opens in the working folder, as
+  // Qt's dialog does by default (an empty folder would show the drive list).
+  if (!request.Folder.isEmpty()) dialog.setDirectory(request.Folder);
   dialog.setNameFilters(request.Filters);
   if (!request.Filters.isEmpty()) dialog.selectNameFilter(request.Filters.front());
   switch (request.Kind) {
