@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures/drawing_writer.h"
+#include "fixtures/scripted_esc.h"
 #include "fixtures/test_files.h"
 #include "platform/codepage.h"
 #include "platform/key_state.h"
@@ -21,15 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A JWS drawing whose block definitions have the given names.
-std::string JwsWithDefinitions(const std::vector<std::string>& names) {
-  fixtures::DrawingBody body;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    body.Definitions.push_back(fixtures::Definition(static_cast<std::int32_t>(i + 1), names[i]));
-  const fixtures::WrittenDrawing drawing = fixtures::WriteJws(700, body);
-  return std::string(drawing.Bytes.begin(), drawing.Bytes.end());
-}
-
 std::vector<std::string> Numbered(const std::string& stem, int n) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(n));
@@ -37,22 +29,8 @@ std::vector<std::string> Numbered(const std::string& stem, int n) {
   return names;
 }
 
-// ESC is seen down on the calls whose numbers (from 1) are listed.
-class ScriptedEsc {
- public:
-  explicit ScriptedEsc(std::vector<int> downOnCalls) : down_(std::move(downOnCalls)) {
-    platform::SetEscKeySource([this] {
-      ++calls_;
-      return std::find(down_.begin(), down_.end(), calls_) != down_.end();
-    });
-  }
-  ~ScriptedEsc() { platform::SetEscKeySource(nullptr); }
-  int Calls() const { return calls_; }
-
- private:
-  std::vector<int> down_;
-  int calls_ = 0;
-};
+using fixtures::JwsWithDefinitions;
+using fixtures::ScriptedEsc;
 
 class SearchRunTest : public ::testing::Test {
  protected:

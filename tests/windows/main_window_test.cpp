@@ -19,6 +19,8 @@
 #include <sstream>
 
 #include "app/search_run.h"
+#include "fixtures/drawing_writer.h"
+#include "fixtures/scripted_esc.h"
 #include "platform/key_state.h"
 #include "platform/qt/text_qt.h"
 #include "window_fixture.h"
@@ -45,21 +47,7 @@ QString Status(const TForm1& form) { return form.StatusBar1->currentMessage(); }
 
 QString Shown(const std::string& cp932) { return platform::ToDisplay(cp932); }
 
-// ESC is seen down on the calls whose numbers (from 1) are listed.
-class ScriptedEsc {
- public:
-  explicit ScriptedEsc(std::vector<int> downOnCalls) : down_(std::move(downOnCalls)) {
-    platform::SetEscKeySource([this] {
-      ++calls_;
-      return std::find(down_.begin(), down_.end(), calls_) != down_.end();
-    });
-  }
-  ~ScriptedEsc() { platform::SetEscKeySource(nullptr); }
-
- private:
-  std::vector<int> down_;
-  int calls_ = 0;
-};
+using fixtures::ScriptedEsc;
 
 std::vector<std::string> Row(const std::string& name, const std::string& path, const std::string& block) {
   return {name, path, block};
@@ -133,10 +121,10 @@ void MainWindowTest::tabSwitchShowsEachTabsStatusText() {
 void MainWindowTest::addDialogAppliesTheAcceptRule() {
   QTemporaryDir dir;
   const QString d = dir.path() + QStringLiteral("/draw/");
-  for (const char* name : {"a.jww", "b.JwS", "c.jwk", "d.jww.bak", "noext"}) WriteFile(d + name, JwsDrawing({}));
+  for (const char* name : {"a.jww", "b.JwS", "c.jwk", "d.jww.bak", "noext"}) WriteFile(d + name, fixtures::JwsWithDefinitions({}));
   QDir().mkpath(d + QStringLiteral("folder.jww"));
   // A name CP932 cannot hold (¥ is not the backslash in CP932's own bytes).
-  WriteFile(d + QStringLiteral("yen¥.jww"), JwsDrawing({}));
+  WriteFile(d + QStringLiteral("yen¥.jww"), fixtures::JwsWithDefinitions({}));
   TWindows w(dir.path());
   w.Start();
   TForm1& f = *w.Form1;
@@ -155,8 +143,8 @@ void MainWindowTest::addDialogRemembersTheFolderOfTheFirstFile() {
   QTemporaryDir dir;
   const QString one = dir.path() + QStringLiteral("/one/");
   const QString two = dir.path() + QStringLiteral("/two/");
-  WriteFile(one + "p.jww", JwsDrawing({}));
-  WriteFile(two + "q.jws", JwsDrawing({}));
+  WriteFile(one + "p.jww", fixtures::JwsWithDefinitions({}));
+  WriteFile(two + "q.jws", fixtures::JwsWithDefinitions({}));
   TWindows w(dir.path());
   w.Start();
   TForm1& f = *w.Form1;
@@ -174,8 +162,8 @@ void MainWindowTest::addDialogRemembersTheFolderOfTheFirstFile() {
 void MainWindowTest::dropAppliesTheAcceptRule() {
   QTemporaryDir dir;
   const QString d = dir.path() + QStringLiteral("/drop/");
-  WriteFile(d + "x.jww", JwsDrawing({}));
-  WriteFile(d + "y.jws", JwsDrawing({}));
+  WriteFile(d + "x.jww", fixtures::JwsWithDefinitions({}));
+  WriteFile(d + "y.jws", fixtures::JwsWithDefinitions({}));
   WriteFile(d + "z.txt", "");
   QDir().mkpath(d + "dir.jww");
   TWindows w(dir.path());
@@ -204,7 +192,7 @@ void MainWindowTest::dropAppliesTheAcceptRule() {
 void MainWindowTest::deleteRemovesOnlySelectedEntries() {
   QTemporaryDir dir;
   const QString d = dir.path() + "/";
-  for (const char* name : {"1.jww", "2.jww", "3.jww", "4.jww"}) WriteFile(d + name, JwsDrawing({}));
+  for (const char* name : {"1.jww", "2.jww", "3.jww", "4.jww"}) WriteFile(d + name, fixtures::JwsWithDefinitions({}));
   TWindows w(dir.path());
   w.Start();
   TForm1& f = *w.Form1;
@@ -223,7 +211,7 @@ void MainWindowTest::deleteRemovesOnlySelectedEntries() {
 void MainWindowTest::deleteAllAsksEvenOnAnEmptyList() {
   QTemporaryDir dir;
   const QString d = dir.path() + "/";
-  WriteFile(d + "1.jww", JwsDrawing({}));
+  WriteFile(d + "1.jww", fixtures::JwsWithDefinitions({}));
   TWindows w(dir.path());
   w.Start();
   TForm1& f = *w.Form1;
@@ -243,9 +231,9 @@ void MainWindowTest::deleteAllAsksEvenOnAnEmptyList() {
 void MainWindowTest::fileListRunListsEveryDefinition() {
   QTemporaryDir dir;
   const QString d = dir.path() + "/";
-  WriteFile(d + "a.jws", JwsDrawing({"A1", Sjis("部品@@SFIGORGFLAG9")}));
-  WriteFile(d + "b.jws", JwsDrawing({"B1"}));
-  WriteFile(d + "c.jws", JwsDrawing({"C1"}).substr(0, 40));  // cut short: read as far as it goes
+  WriteFile(d + "a.jws", fixtures::JwsWithDefinitions({"A1", Sjis("部品@@SFIGORGFLAG9")}));
+  WriteFile(d + "b.jws", fixtures::JwsWithDefinitions({"B1"}));
+  WriteFile(d + "c.jws", fixtures::JwsWithDefinitions({"C1"}).substr(0, 40));  // cut short: read as far as it goes
   TWindows w(dir.path());
   w.Start();
   TForm1& f = *w.Form1;
@@ -270,8 +258,8 @@ void MainWindowTest::fileListRunListsEveryDefinition() {
 void MainWindowTest::fileListRunStopsOnEsc() {
   QTemporaryDir dir;
   const QString d = dir.path() + "/";
-  WriteFile(d + "a.jws", JwsDrawing({"A1"}));
-  WriteFile(d + "b.jws", JwsDrawing({"B1"}));
+  WriteFile(d + "a.jws", fixtures::JwsWithDefinitions({"A1"}));
+  WriteFile(d + "b.jws", fixtures::JwsWithDefinitions({"B1"}));
   TWindows w(dir.path());
   w.Start();
   TForm1& f = *w.Form1;
@@ -296,7 +284,7 @@ void MainWindowTest::inputDuringARunDoesNotDisturbIt() {
   QStringList answer;
   for (int i = 0; i < files; ++i) {
     const QString path = d + QStringLiteral("f%1.jws").arg(i);
-    WriteFile(path, JwsDrawing({"N" + std::to_string(i)}));
+    WriteFile(path, fixtures::JwsWithDefinitions({"N" + std::to_string(i)}));
     answer << path;
   }
   w.Dialogs.FileAnswers.push_back(answer);
@@ -330,10 +318,10 @@ void MainWindowTest::inputDuringARunDoesNotDisturbIt() {
 void MainWindowTest::folderRunListsFoldersAndSubfolders() {
   QTemporaryDir dir;
   const QString top = dir.path() + "/top/";
-  WriteFile(top + "t.jws", JwsDrawing({"T"}));
-  WriteFile(top + "t.jwk", JwsDrawing({"K"}));
-  WriteFile(top + "sub/s.jws", JwsDrawing({"S"}));
-  WriteFile(top + "sub/deeper/u.jws", JwsDrawing({"U"}));
+  WriteFile(top + "t.jws", fixtures::JwsWithDefinitions({"T"}));
+  WriteFile(top + "t.jwk", fixtures::JwsWithDefinitions({"K"}));
+  WriteFile(top + "sub/s.jws", fixtures::JwsWithDefinitions({"S"}));
+  WriteFile(top + "sub/deeper/u.jws", fixtures::JwsWithDefinitions({"U"}));
   TWindows w(dir.path());
   w.Start();
   TForm1& f = *w.Form1;

@@ -5,7 +5,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "fixtures/drawing_writer.h"
 #include "platform/codepage.h"
 
 QStringList TFakeDialogs::AskForFiles(QWidget*, const TFileDialogRequest& request) {
@@ -67,14 +66,6 @@ std::string ReadFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = file.readAll();
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-std::string JwsDrawing(const std::vector<std::string>& names) {
-  fixtures::DrawingBody body;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    body.Definitions.push_back(fixtures::Definition(static_cast<std::int32_t>(i + 1), names[i]));
-  const fixtures::WrittenDrawing drawing = fixtures::WriteJws(700, body);
-  return std::string(drawing.Bytes.begin(), drawing.Bytes.end());
 }
 
 std::string Cp932(const QString& path) {

@@ -69,8 +69,6 @@ void CloseResultsWhenShown(TForm2& form2, TShownResults& shown, std::function<vo
 // Writes bytes to a file, making its folders first.
 void WriteFile(const QString& path, const std::string& bytes);
 std::string ReadFile(const QString& path);
-// A JWS drawing whose block definitions have the given names.
-std::string JwsDrawing(const std::vector<std::string>& names);
 // The CP932 path of a test file (the temporary folders are ASCII).
 std::string Cp932(const QString& path);
 // CP932 bytes of UTF-8 text (test literals).
