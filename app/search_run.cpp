@@ -67,7 +67,7 @@ bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& 
   const std::string fileName = FileNameOf(path);
   const TDrawingOutcome outcome = ReadDrawing(
       run.Readers, DrawingKindOf(upperExt), path, [](const auto&) {},
-      [&](std::string name) {
+      [&](std::string name, std::int32_t definitionIndex) {
         if (run.RowCounter >= TResultsGrid::kMaxDataRows) {
           limit = true;
           return false;
@@ -76,6 +76,7 @@ bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& 
         run.Grid.SetCell(0, run.RowCounter, fileName);
         run.Grid.SetCell(1, run.RowCounter, path);
         run.Grid.SetCell(2, run.RowCounter, std::move(name));
+        run.Grid.SetDefinition(run.RowCounter, definitionIndex);
         return true;
       });
   if (outcome.Probed && !outcome.Loaded) ++run.PartlyRead;
@@ -87,6 +88,7 @@ void EndSearchRun(TSearchRun& run, const std::string& statusText) {
   if (run.RowCounter == 0) {
     run.Grid.SetRowCount(2);
     for (int c = 0; c < TResultsGrid::kColumns; ++c) run.Grid.SetCell(c, 1, std::string());
+    run.Grid.SetDefinition(1, -1);
   } else {
     run.Grid.SetRowCount(run.RowCounter + 1);
   }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
@@ -38,8 +40,9 @@ struct TDrawingOutcome {
 
 // Reads one drawing with the reader of its kind. After the load, onLoaded
 // sees the reader (TJwwData& or TJwsData&); then onBlock gets each block
-// definition's listed name in the reader's order, until it returns false.
-// The reader is cleared in every case.
+// definition's listed name in the reader's order, until it returns false:
+// onBlock(name), or onBlock(name, definitionIndex) when it takes the
+// definition's 0-based index too. The reader is cleared in every case.
 template <class OnLoaded, class OnBlock>
 TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const std::string& path, OnLoaded onLoaded,
                             OnBlock onBlock) {
@@ -51,8 +54,15 @@ TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const s
       outcome.FailOffset = reader.FailOffset();
       outcome.TreeCut = reader.BlockTreeCut();
       onLoaded(reader);
-      for (std::int32_t i = 0; i < reader.BlockDefCount; ++i)
-        if (!onBlock(TrimBlockName(reader.BlockDef[static_cast<std::size_t>(i)].Name))) break;
+      for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
+        std::string name = TrimBlockName(reader.BlockDef[static_cast<std::size_t>(i)].Name);
+        bool more;
+        if constexpr (std::is_invocable_v<OnBlock&, std::string, std::int32_t>)
+          more = onBlock(std::move(name), i);
+        else
+          more = onBlock(std::move(name));
+        if (!more) break;
+      }
     }
     reader.Clear();
   };

@@ -18,6 +18,17 @@ void TResultsGrid::SetCell(int column, int row, std::string text) {
   rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
 }
 
+void TResultsGrid::SetDefinition(int row, std::int32_t definitionIndex) {
+  if (row < 0 || row > kMaxDataRows) return;
+  if (static_cast<std::size_t>(row) >= definitions_.size()) definitions_.resize(static_cast<std::size_t>(row) + 1, -1);
+  definitions_[static_cast<std::size_t>(row)] = definitionIndex;
+}
+
+std::int32_t TResultsGrid::Definition(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= definitions_.size()) return -1;
+  return definitions_[static_cast<std::size_t>(row)];
+}
+
 const std::string& TResultsGrid::Cell(int column, int row) const {
   static const std::string kEmpty;
   if (column < 0 || column >= kColumns || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return kEmpty;

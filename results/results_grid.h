@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ class TResultsGrid {
   void SetCell(int column, int row, std::string text);
   const std::string& Cell(int column, int row) const;
 
+  // Which block definition of its drawing a data row came from (0-based, in
+  // the reader's order), or -1: kept beside the cells for the preview, never
+  // saved with them.
+  void SetDefinition(int row, std::int32_t definitionIndex);
+  std::int32_t Definition(int row) const;
+
   int RowCount() const { return rowCount_; }
   // At least 2 (the header and one row), at most 32767.
   void SetRowCount(int rowCount);
@@ -34,6 +41,7 @@ class TResultsGrid {
 
  private:
   std::vector<std::array<std::string, kColumns>> rows_;
+  std::vector<std::int32_t> definitions_;
   int rowCount_ = 2;
   int currentRow_ = 1;
 };

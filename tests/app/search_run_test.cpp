@@ -87,6 +87,10 @@ TEST_F(SearchRunTest, FileListRunListsEveryDefinitionInListOrder) {
   EXPECT_EQ(Column(0), (std::vector<std::string>{"b.JWS", "a.jws", "a.jws", "a.jws"}));
   EXPECT_EQ(Column(1), (std::vector<std::string>{b, a, a, a}));
   EXPECT_EQ(grid_.RowCount(), 5);
+  // Each row knows its definition within its own drawing.
+  std::vector<std::int32_t> definitions;
+  for (int r = 1; r < grid_.RowCount(); ++r) definitions.push_back(grid_.Definition(r));
+  EXPECT_EQ(definitions, (std::vector<std::int32_t>{0, 0, 1, 2}));
   EXPECT_EQ(resultsShown_, 1);
   // Entry 1 (.jwk) is never selected; the others are selected, then deselected.
   EXPECT_EQ(selections_, (std::vector<int>{-1, 0, -2, 2, -4}));
@@ -111,6 +115,7 @@ TEST_F(SearchRunTest, RunThatFindsNothingShowsOneEmptyRowAfterEarlierResults) {
   EXPECT_EQ(grid_.RowCount(), 2);
   EXPECT_EQ(Column(0), std::vector<std::string>{""});
   EXPECT_EQ(Column(2), std::vector<std::string>{""});
+  EXPECT_EQ(grid_.Definition(1), -1);  // the empty row previews nothing
 }
 
 TEST_F(SearchRunTest, RowLimitStopsTheRunInsideTheFirstFile) {
