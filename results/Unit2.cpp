@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "app/dialogs_qt.h"
 #include "platform/qt/text_qt.h"
 #include "results/find.h"
+#include "results/preview_pane.h"
 #include "results/results_model.h"
 #include "results/save_results.h"
 
@@ -44,6 +46,8 @@ TForm2::TForm2(TDialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(d
   SG1->setSelectionBehavior(QAbstractItemView::SelectRows);
   SG1->setSelectionMode(QAbstractItemView::ContiguousSelection);
   SG1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the grid for the next control rather than moving the cell.
+  SG1->setTabKeyNavigation(false);
   SG1->setShowGrid(true);
   SG1->setWordWrap(false);
   SG1->setTextElideMode(Qt::ElideNone);
@@ -88,6 +92,17 @@ TForm2::TForm2(TDialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(d
   panelLayout->addStretch(1);
   Panel1->setFixedHeight(qMax(23, Button1->sizeHint().height()));
 
+  // The grid and the preview side by side; dragging the splitter to the
+  // edge hides the preview.
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->setObjectName(QStringLiteral("Splitter"));
+  Preview = new TPreviewPane(Splitter);
+  Splitter->addWidget(SG1);
+  Splitter->addWidget(Preview);
+  Splitter->setStretchFactor(0, 3);
+  Splitter->setStretchFactor(1, 2);
+  Splitter->setChildrenCollapsible(true);
+
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(true);
@@ -95,7 +110,7 @@ TForm2::TForm2(TDialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(d
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(SG1, 1);
+  layout->addWidget(Splitter, 1);
   layout->addWidget(Panel1);
   layout->addWidget(StatusBar1);
 
@@ -109,7 +124,10 @@ TForm2::TForm2(TDialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(d
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(SG1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { TakeCurrentRow(); });
+  connect(SG1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    TakeCurrentRow();
+    PreviewCurrentRow();
+  });
 
   SetBounds(QRect(222, 129, 505, 293));
 }
@@ -158,7 +176,10 @@ void TForm2::Button3Click() {
 void TForm2::ShowResultsModal(const TRunSummary& summary) {
   model_->Reload();
   StatusBar1->showMessage(SummaryText(summary));
+  // The run may have read files that changed since the last preview.
+  Preview->Forget();
   ShowCurrentRow();
+  PreviewCurrentRow();
   Edit1->setFocus();
   exec();
 }
@@ -179,6 +200,11 @@ void TForm2::ShowCurrentRow() {
   if (!index.isValid()) return;
   SG1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   SG1->scrollTo(index);
+}
+
+void TForm2::PreviewCurrentRow() {
+  const int row = Grid.CurrentRow();
+  Preview->ShowDefinition(Grid.Cell(1, row), Grid.Definition(row), Grid.Cell(2, row));
 }
 
 void TForm2::TakeCurrentRow() {

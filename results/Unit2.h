@@ -14,9 +14,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class QSplitter;
 class QTableView;
 class QWidget;
 class TDialogs;
+class TPreviewPane;
 class TResultsModel;
 
 // What the status bar tells of the run that filled the grid.
@@ -38,6 +40,9 @@ class TForm2 : public QDialog {
   std::string LastSaveFileName;
 
   QTableView* SG1 = nullptr;
+  // Beside the grid: the picture of the selected row's block definition.
+  QSplitter* Splitter = nullptr;
+  TPreviewPane* Preview = nullptr;
   QWidget* Panel1 = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* Edit1 = nullptr;
@@ -66,6 +71,7 @@ class TForm2 : public QDialog {
  private:
   void ShowCurrentRow();
   void TakeCurrentRow();
+  void PreviewCurrentRow();
 
   TDialogs& dialogs_;
   TResultsModel* model_ = nullptr;

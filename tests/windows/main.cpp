@@ -14,6 +14,7 @@ int main(int argc, char* argv[]) {
   std::vector<std::unique_ptr<QObject>> tests;
   tests.push_back(std::make_unique<MainWindowTest>());
   tests.push_back(std::make_unique<ResultsWindowTest>());
+  tests.push_back(std::make_unique<PreviewPaneTest>());
 
   std::vector<char*> args(argv, argv + argc);
   const char* only = nullptr;

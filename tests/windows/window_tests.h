@@ -33,3 +33,10 @@ class ResultsWindowTest : public QObject {
   void saveThatFailsIsReported();
   void manyRowsOpenAndFind();
 };
+
+class PreviewPaneTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void paintsTheSelectedDefinition();
+  void saysWhatCouldNotBeRead();
+};

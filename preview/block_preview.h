@@ -1,0 +1,89 @@
+// The picture of one block definition: its entities turned into drawing
+// primitives in the definition's own coordinates (y up), nested insertions
+// expanded with their placement, and the bounding box of it all. GUI-free:
+// the results window paints these, tessaro-cli writes them as SVG.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TJwwData;
+class TJwsData;
+
+struct TPreviewPoint {
+  double X = 0;
+  double Y = 0;
+};
+
+// 0xRRGGBB.
+using TPreviewRgb = std::uint32_t;
+
+// A line, or an arc, circle or elliptic arc flattened to a polyline.
+struct TPreviewPolyline {
+  std::vector<TPreviewPoint> Points;  // at least two
+  bool Closed = false;                // a full circle or ellipse
+  TPreviewRgb Color = 0;
+};
+
+// A solid: a filled quadrilateral (corners in stored order).
+struct TPreviewSolid {
+  TPreviewPoint Corners[4];
+  TPreviewRgb Color = 0;
+};
+
+// A point, drawn as a small mark of a fixed size on screen.
+struct TPreviewMark {
+  TPreviewPoint At;
+  TPreviewRgb Color = 0;
+};
+
+// A text: the baseline starts at Start and runs at Angle (radians,
+// anticlockwise from the x axis); Height and Width are one character's size
+// in drawing units, after any insertion's scale.
+struct TPreviewText {
+  TPreviewPoint Start;
+  double Angle = 0;
+  double Height = 0;
+  double Width = 0;
+  double Length = 0;  // estimated run of all its characters along Angle, in drawing units
+  std::string Cp932;  // the text as the drawing holds it
+  TPreviewRgb Color = 0;
+};
+
+struct TPreviewBox {
+  double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  bool Empty = true;  // nothing to draw
+};
+
+// Bounds so that a hostile drawing cannot make a preview slow or large.
+struct TPreviewLimits {
+  std::size_t MaxInsertionNodes = 100000;  // nested insertions expanded
+  std::size_t MaxPrimitives = 1000000;     // polylines, solids, marks and texts together
+  std::size_t MaxPolylinePoints = 4000000; // points of all polylines together
+  double ChordError = 0.002;               // flattening error, as a share of the definition's extent
+  std::size_t MaxEntityVisits = 20000000;  // stored entities looked at over all expanded insertions
+};
+
+struct TBlockPreview {
+  std::vector<TPreviewPolyline> Lines;
+  std::vector<TPreviewSolid> Solids;
+  std::vector<TPreviewMark> Marks;
+  std::vector<TPreviewText> Texts;
+  TPreviewBox Box;
+  bool Cut = false;  // a limit stopped the expansion: what was built is kept
+  std::size_t EntitiesVisited = 0;  // stored entities looked at, over both walks (for budgets over many definitions)
+
+  bool Empty() const { return Lines.empty() && Solids.empty() && Marks.empty() && Texts.empty(); }
+};
+
+// The picture of definition defIndex (0-based position in the reader's
+// BlockDef list, below BlockDefCount) of a loaded drawing. An index out of
+// range gives an empty picture. Never throws for any drawing content.
+TBlockPreview BuildBlockPreview(const TJwwData& drawing, std::int32_t defIndex, const TPreviewLimits& limits = {});
+TBlockPreview BuildBlockPreview(const TJwsData& drawing, std::int32_t defIndex, const TPreviewLimits& limits = {});
+
+// The colour of a pen colour number of the common entity header, from a
+// fixed palette of the standard pen colours (dark enough to read on white).
+TPreviewRgb PenColorRgb(std::uint16_t penColor);

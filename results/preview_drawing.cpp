@@ -1,0 +1,37 @@
+#include "results/preview_drawing.h"
+
+#include "support/file_f.h"
+
+std::unique_ptr<TPreviewDrawing> TPreviewDrawing::Load(const std::string& cp932Path) {
+  auto drawing = std::make_unique<TPreviewDrawing>();
+  drawing->path_ = cp932Path;
+  drawing->kind_ = DrawingKindOf(UpperFileExt(cp932Path));
+  if (drawing->kind_ == TDrawingKind::Jww) {
+    drawing->jww_ = std::make_unique<TJwwData>();
+    drawing->opened_ = drawing->jww_->IsJwwFile(cp932Path);
+    if (drawing->opened_) drawing->complete_ = drawing->jww_->LoadFromFile(cp932Path);
+  } else if (drawing->kind_ == TDrawingKind::Jws) {
+    drawing->jws_ = std::make_unique<TJwsData>();
+    drawing->opened_ = drawing->jws_->IsJwsFile(cp932Path);
+    if (drawing->opened_) drawing->complete_ = drawing->jws_->LoadFromFile(cp932Path);
+  }
+  return drawing;
+}
+
+std::int32_t TPreviewDrawing::DefinitionCount() const {
+  if (!opened_) return 0;
+  if (jww_) return jww_->BlockDefCount;
+  if (jws_) return jws_->BlockDefCount;
+  return 0;
+}
+
+std::string TPreviewDrawing::ListedName(std::int32_t definitionIndex) const {
+  if (definitionIndex < 0 || definitionIndex >= DefinitionCount()) return {};
+  const auto i = static_cast<std::size_t>(definitionIndex);
+  return TrimBlockName(jww_ ? jww_->BlockDef[i].Name : jws_->BlockDef[i].Name);
+}
+
+TBlockPreview TPreviewDrawing::Picture(std::int32_t definitionIndex) const {
+  if (definitionIndex < 0 || definitionIndex >= DefinitionCount()) return {};
+  return jww_ ? BuildBlockPreview(*jww_, definitionIndex) : BuildBlockPreview(*jws_, definitionIndex);
+}
