@@ -59,11 +59,11 @@ struct TPreviewBox {
 
 // Bounds so that a hostile drawing cannot make a preview slow or large.
 struct TPreviewLimits {
-  std::size_t MaxInsertionNodes = 100000;  // nested insertions expanded
-  std::size_t MaxPrimitives = 1000000;     // polylines, solids, marks and texts together
-  std::size_t MaxPolylinePoints = 4000000; // points of all polylines together
-  double ChordError = 0.002;               // flattening error, as a share of the definition's extent
-  std::size_t MaxEntityVisits = 20000000;  // stored entities looked at over all expanded insertions
+  std::size_t MaxInsertionNodes = 100000;   // nested insertions expanded
+  std::size_t MaxPrimitives = 1000000;      // polylines, solids, marks and texts together
+  std::size_t MaxPolylinePoints = 4000000;  // points of all polylines together
+  double ChordError = 0.002;                // flattening error, as a share of the definition's extent
+  std::size_t MaxEntityVisits = 20000000;   // stored entities looked at over all expanded insertions
 };
 
 struct TBlockPreview {
@@ -72,7 +72,7 @@ struct TBlockPreview {
   std::vector<TPreviewMark> Marks;
   std::vector<TPreviewText> Texts;
   TPreviewBox Box;
-  bool Cut = false;  // a limit stopped the expansion: what was built is kept
+  bool Cut = false;                 // a limit stopped the expansion: what was built is kept
   std::size_t EntitiesVisited = 0;  // stored entities looked at, over both walks (for budgets over many definitions)
 
   bool Empty() const { return Lines.empty() && Solids.empty() && Marks.empty() && Texts.empty(); }

@@ -1,0 +1,48 @@
+// Arcs, circles and elliptic arcs placed in a definition's coordinates, their
+// exact bounding box and their flattening to a polyline.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "preview/block_preview.h"
+#include "preview/placement.h"
+#include "readers/jwwtype.h"
+
+// The placed curve P(t) = Centre + AxisA cos t + AxisB sin t, t running from
+// Start to Start + Sweep (Sweep > 0, at most a full turn).
+struct TPlacedArc {
+  TPreviewPoint Centre, AxisA, AxisB;
+  double Start = 0;
+  double Sweep = 0;
+  bool Closed = false;
+
+  TPreviewPoint At(double t) const;
+};
+
+// The stored arc under a placement. The stored curve is an ellipse whose
+// first axis has length Radius and direction TiltAngle, and whose second
+// axis is Flatness times as long; Start and Arc angles are the ellipse's own
+// parameter, measured from its first axis. False for an arc with nothing to
+// draw: a non-finite value, a zero radius or a zero arc angle.
+bool PlaceArc(const TEntJwwEnko& arc, const TPlacement& placement, TPlacedArc& placed);
+
+// The exact bounding box: the end points and the extremes of x and y that
+// fall within the sweep.
+void ExtendBoxByArc(const TPlacedArc& arc, TPreviewBox& box);
+
+// Bounds on the points of one flattened arc.
+inline constexpr std::size_t kMinArcSegments = 2;
+inline constexpr std::size_t kMaxArcSegments = 1024;
+
+// How many points the flattened arc takes for the chord error (in the
+// placed coordinates): enough segments that no chord strays further than
+// chordError from the curve, and that none spans more than an eighth of a
+// turn, within the bounds above.
+std::size_t ArcPointCount(const TPlacedArc& arc, double chordError);
+
+// Appends the flattened arc: count points evenly over the sweep (a closed arc
+// does not repeat its first point).
+void FlattenArc(const TPlacedArc& arc, std::size_t count, std::vector<TPreviewPoint>& points);
+
+void ExtendBox(TPreviewBox& box, TPreviewPoint p);

@@ -1,0 +1,198 @@
+// BuildBlockPreview: one definition's entities, and those of the definitions
+// its insertions reach, as primitives in the definition's coordinates. Two
+// walks over the same insertions: the first only measures the extent, which
+// sets the chord error of the arcs; the second builds the primitives.
+#include "preview/block_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string_view>
+
+#include "preview/arc_geometry.h"
+#include "preview/insertion_walk.h"
+#include "preview/pen_palette.h"
+#include "preview/placement.h"
+#include "preview/text_run.h"
+#include "readers/jwsunit.h"
+#include "readers/jwwunit.h"
+
+namespace {
+
+using block_tree_detail::UsableCount;
+
+std::string_view TextOf(const TShortText& t) { return t.View(); }
+std::string_view TextOf(const std::string& s) { return s; }
+
+template <class TRecord>
+std::size_t Usable(std::int32_t count, const std::vector<TRecord>& list) {
+  return static_cast<std::size_t>(UsableCount(count, list.size()));
+}
+
+template <class TDef>
+class TPreviewCollector {
+ public:
+  // With measureOnly, only the box grows; otherwise the primitives are built
+  // with the given chord error as well.
+  TPreviewCollector(const TPreviewLimits& limits, bool measureOnly, double chordError, TBlockPreview& out)
+      : limits_(limits), measureOnly_(measureOnly), chordError_(chordError), out_(out) {}
+
+  // One expanded definition; false once a limit stops the building.
+  bool Node(const TDef& def, const TPlacement& at) {
+    const auto& e = def.Entities;
+    for (std::size_t i = 0, n = Usable(e.SolidCount, e.Solid); i < n && Visit(); ++i) Solid(e.Solid[i], at);
+    for (std::size_t i = 0, n = Usable(e.SenCount, e.Sen); i < n && Visit(); ++i) Line(e.Sen[i], at);
+    for (std::size_t i = 0, n = Usable(e.EnkoCount, e.Enko); i < n && Visit(); ++i) Arc(e.Enko[i], at);
+    for (std::size_t i = 0, n = Usable(e.TenCount, e.Ten); i < n && Visit(); ++i) Mark(e.Ten[i], at);
+    for (std::size_t i = 0, n = Usable(e.SunpoCount, e.Sunpo); i < n && Visit(); ++i) Dimension(e.Sunpo[i], at);
+    for (std::size_t i = 0, n = Usable(e.MojiCount, e.Moji); i < n && Visit(); ++i) Text(e.Moji[i], at);
+    return !stopped_;
+  }
+
+  std::size_t Visited() const { return visits_; }
+
+  void Stop() {
+    stopped_ = true;
+    out_.Cut = true;
+  }
+
+ private:
+  bool Visit() {
+    if (stopped_) return false;
+    if (++visits_ > limits_.MaxEntityVisits) Stop();
+    return !stopped_;
+  }
+
+  // Room for one more primitive of the given number of polyline points.
+  bool Room(std::size_t points = 0) {
+    if (stopped_) return false;
+    if (primitives_ >= limits_.MaxPrimitives) {
+      Stop();
+      return false;
+    }
+    if (!measureOnly_ && points > limits_.MaxPolylinePoints - std::min(points_, limits_.MaxPolylinePoints)) {
+      Stop();
+      return false;
+    }
+    ++primitives_;
+    points_ += points;
+    return true;
+  }
+
+  void Segment(const TEntJwwSen& r, const TPlacement& at, bool skipDegenerate) {
+    if (skipDegenerate && r.StartX == r.EndX && r.StartY == r.EndY) return;
+    const TPreviewPoint a = at.Apply(r.StartX, r.StartY), b = at.Apply(r.EndX, r.EndY);
+    if (!Finite(a) || !Finite(b) || !Room(2)) return;
+    ExtendBox(out_.Box, a);
+    ExtendBox(out_.Box, b);
+    if (!measureOnly_) out_.Lines.push_back({{a, b}, false, PenColorRgb(r.Base.PenColor)});
+  }
+
+  void Line(const TEntJwwSen& r, const TPlacement& at) { Segment(r, at, false); }
+
+  void Arc(const TEntJwwEnko& r, const TPlacement& at) {
+    TPlacedArc arc;
+    if (!PlaceArc(r, at, arc)) return;
+    const std::size_t count = measureOnly_ ? 0 : ArcPointCount(arc, chordError_);
+    if (!Room(count)) return;
+    ExtendBoxByArc(arc, out_.Box);
+    if (measureOnly_) return;
+    TPreviewPolyline& line = out_.Lines.emplace_back();
+    line.Points.reserve(count);
+    FlattenArc(arc, count, line.Points);
+    line.Closed = arc.Closed;
+    line.Color = PenColorRgb(r.Base.PenColor);
+  }
+
+  void Mark(const TEntJwwTen& r, const TPlacement& at) {
+    if (r.TempPoint != 0) return;  // a temporary point is a construction aid, not drawn
+    const TPreviewPoint p = at.Apply(r.X, r.Y);
+    if (!Finite(p) || !Room()) return;
+    ExtendBox(out_.Box, p);
+    if (!measureOnly_) out_.Marks.push_back({p, PenColorRgb(r.Base.PenColor)});
+  }
+
+  template <class TMoji>
+  void Text(const TMoji& r, const TPlacement& at) {
+    const std::string_view text = TextOf(r.Text);
+    if (text.empty()) return;
+    TPreviewText placed;
+    if (!PlaceText(r.StartX, r.StartY, r.SizeX, r.SizeY, r.Spacing, r.Angle, text, at, placed) || !Room()) return;
+    ExtendBoxByText(placed, out_.Box);
+    if (measureOnly_) return;
+    placed.Color = PenColorRgb(r.Base.PenColor);
+    out_.Texts.push_back(std::move(placed));
+  }
+
+  template <class TSunpo>
+  void Dimension(const TSunpo& r, const TPlacement& at) {
+    Segment(r.Line, at, false);
+    // The extension lines exist only in some modes; a degenerate one is absent.
+    Segment(r.Line2, at, true);
+    Segment(r.Line3, at, true);
+    Text(r.Text, at);
+  }
+
+  void Solid(const TEntJwwSolid& r, const TPlacement& at) {
+    TPreviewSolid solid;
+    for (int k = 0; k < 4; ++k) {
+      solid.Corners[k] = at.Apply(r.Points[2 * k], r.Points[2 * k + 1]);
+      if (!Finite(solid.Corners[k])) return;
+    }
+    if (!Room()) return;
+    for (const TPreviewPoint& p : solid.Corners) ExtendBox(out_.Box, p);
+    if (measureOnly_) return;
+    solid.Color = SolidColorRgb(r);
+    out_.Solids.push_back(solid);
+  }
+
+  const TPreviewLimits& limits_;
+  const bool measureOnly_;
+  const double chordError_;
+  TBlockPreview& out_;
+  std::size_t visits_ = 0;
+  std::size_t primitives_ = 0;
+  std::size_t points_ = 0;
+  bool stopped_ = false;
+};
+
+template <class TDef>
+void Collect(const std::vector<TDef>& defs, std::int32_t defCount, std::int32_t defIndex, const TPreviewLimits& limits,
+             bool measureOnly, double chordError, TBlockPreview& out) {
+  TPreviewCollector<TDef> collector(limits, measureOnly, chordError, out);
+  const bool nodesCut = WalkInsertions(defs, defCount, defIndex, limits.MaxInsertionNodes,
+                                       [&](const TDef& def, const TPlacement& at) { return collector.Node(def, at); });
+  if (nodesCut) collector.Stop();
+  out.EntitiesVisited += collector.Visited();
+}
+
+template <class TDef>
+TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, std::int32_t defIndex,
+                    const TPreviewLimits& limits) {
+  TBlockPreview measured;
+  TBlockPreview preview;
+  try {
+    Collect(defs, defCount, defIndex, limits, true, 0, measured);
+    double extent = 0;
+    if (!measured.Box.Empty)
+      extent = std::max(measured.Box.MaxX - measured.Box.MinX, measured.Box.MaxY - measured.Box.MinY);
+    preview.EntitiesVisited = measured.EntitiesVisited;
+    Collect(defs, defCount, defIndex, limits, false, limits.ChordError * extent, preview);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the whole picture, what was built stays, marked
+    // cut; a polyline whose points could not all be made goes.
+    std::erase_if(preview.Lines, [](const TPreviewPolyline& line) { return line.Points.size() < 2; });
+    preview.Cut = true;
+  }
+  return preview;
+}
+
+}  // namespace
+
+TBlockPreview BuildBlockPreview(const TJwwData& drawing, std::int32_t defIndex, const TPreviewLimits& limits) {
+  return Build(drawing.BlockDef, drawing.BlockDefCount, defIndex, limits);
+}
+
+TBlockPreview BuildBlockPreview(const TJwsData& drawing, std::int32_t defIndex, const TPreviewLimits& limits) {
+  return Build(drawing.BlockDef, drawing.BlockDefCount, defIndex, limits);
+}

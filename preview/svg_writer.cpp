@@ -1,0 +1,179 @@
+#include "preview/svg_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "platform/codepage.h"
+
+namespace {
+
+// The largest side of the picture, in CSS pixels.
+constexpr double kPixelSize = 512;
+// The margin around the box, as a share of its larger side.
+constexpr double kMarginShare = 0.04;
+// A point's mark and a text without a height, in pixels.
+constexpr double kMarkRadius = 2;
+constexpr double kFallbackFontSize = 10;
+
+// A number as SVG reads it: the shortest form that gives the same double,
+// never in the C locale's way (no decimal comma).
+void Number(std::string& out, double v) {
+  if (v == 0) v = 0;  // no "-0"
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void Colour(std::string& out, TPreviewRgb rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+  out += buf;
+}
+
+// Drawing coordinates to the picture's pixels: y grows downwards there, so
+// y is negated (the drawing's y axis points up).
+struct TView {
+  double Left, Top, Scale;
+  double X(double x) const { return (x - Left) * Scale; }
+  double Y(double y) const { return (Top - y) * Scale; }
+};
+
+void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0) out += ' ';
+    Number(out, view.X(points[i].X));
+    out += ',';
+    Number(out, view.Y(points[i].Y));
+  }
+}
+
+std::string EmptySvg(std::string_view title, std::string_view note) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"40\" viewBox=\"0 0 240 40\">\n<title>";
+  out += XmlEscaped(title);
+  out +=
+      "</title>\n<text x=\"120\" y=\"25\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"14\" "
+      "fill=\"#666666\">";
+  out += note;
+  out += "</text>\n</svg>\n";
+  return out;
+}
+
+}  // namespace
+
+std::string XmlEscaped(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char ch : utf8) {
+    const auto b = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        if (b >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') out += ch;
+    }
+  }
+  return out;
+}
+
+std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title) {
+  const TPreviewBox& box = preview.Box;
+  if (preview.Empty() || box.Empty)
+    return EmptySvg(title, preview.Cut ? "cut: a size bound stopped the picture" : "nothing to draw");
+  const double w = box.MaxX - box.MinX, h = box.MaxY - box.MinY;
+  double side = std::max(w, h);
+  if (!std::isfinite(side)) return EmptySvg(title, "too large to draw");
+  // A picture of one point, or of points on one line, still gets an area.
+  if (side == 0) side = 1;
+  const double margin = side * kMarginShare;
+  const double scale = kPixelSize / (side + 2 * margin);
+  if (!std::isfinite(scale) || scale == 0) return EmptySvg(title, "too large to draw");
+  const TView view{box.MinX - margin, box.MaxY + margin, scale};
+  const double viewW = std::max(std::round((w + 2 * margin) * scale), 1.0);
+  const double viewH = std::max(std::round((h + 2 * margin) * scale), 1.0);
+
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  Number(out, viewW);
+  out += "\" height=\"";
+  Number(out, viewH);
+  out += "\" viewBox=\"0 0 ";
+  Number(out, viewW);
+  out += ' ';
+  Number(out, viewH);
+  out += "\">\n<title>";
+  out += XmlEscaped(title);
+  out += "</title>\n";
+  if (preview.Cut) out += "<desc>cut: a size bound stopped the picture</desc>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+
+  for (const TPreviewSolid& s : preview.Solids) {
+    out += "<polygon points=\"";
+    Points(out, view, s.Corners, 4);
+    out += "\" fill=\"";
+    Colour(out, s.Color);
+    out += "\"/>\n";
+  }
+  out += "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+  for (const TPreviewPolyline& line : preview.Lines) {
+    out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
+    Points(out, view, line.Points.data(), line.Points.size());
+    out += "\" stroke=\"";
+    Colour(out, line.Color);
+    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+  }
+  for (const TPreviewMark& m : preview.Marks) {
+    out += "<circle cx=\"";
+    Number(out, view.X(m.At.X));
+    out += "\" cy=\"";
+    Number(out, view.Y(m.At.Y));
+    out += "\" r=\"";
+    Number(out, kMarkRadius);
+    out += "\" stroke=\"";
+    Colour(out, m.Color);
+    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+  }
+  out += "</g>\n";
+  // A text is placed by a transform of its own, so the y flip of the
+  // coordinates does not mirror its glyphs: rotate(-angle) turns it
+  // anticlockwise on the screen, as the drawing's angle does.
+  for (const TPreviewText& t : preview.Texts) {
+    out += "<text transform=\"translate(";
+    Number(out, view.X(t.Start.X));
+    out += ' ';
+    Number(out, view.Y(t.Start.Y));
+    out += ") rotate(";
+    Number(out, -t.Angle * 180 / std::numbers::pi);
+    out += ")\" font-family=\"sans-serif\" font-size=\"";
+    Number(out, t.Height > 0 ? t.Height * scale : kFallbackFontSize);
+    out += '"';
+    if (t.Length > 0) {
+      out += " textLength=\"";
+      Number(out, t.Length * scale);
+      out += "\" lengthAdjust=\"spacingAndGlyphs\"";
+    }
+    out += " fill=\"";
+    Colour(out, t.Color);
+    out += "\">";
+    out += XmlEscaped(platform::Cp932ToUtf8(t.Cp932));
+    out += "</text>\n";
+  }
+  out += "</svg>\n";
+  return out;
+}
