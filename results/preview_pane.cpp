@@ -52,7 +52,7 @@ void TPreviewPane::ShowDefinition(const std::string& cp932Path, std::int32_t def
   picture_ = {};
   labels_.clear();
   note_ = kLoading;
-  update();
+  Repaint();
 }
 
 void TPreviewPane::ShowNothing() {
@@ -60,7 +60,7 @@ void TPreviewPane::ShowNothing() {
   picture_ = {};
   labels_.clear();
   note_.clear();
-  update();
+  Repaint();
 }
 
 void TPreviewPane::Forget() {
@@ -120,12 +120,30 @@ void TPreviewPane::ShowWanted() {
 void TPreviewPane::Fit() {
   fitted_ = true;
   view_ = FitView(picture_.Box, width(), height());
+  Repaint();
+}
+
+void TPreviewPane::Repaint() {
+  paintedValid_ = false;
   update();
 }
 
 void TPreviewPane::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = size() * ratio;
+  if (!paintedValid_ || painted_.size() != pixels) {
+    painted_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    painted_.setDevicePixelRatio(ratio);
+    painted_.fill(Qt::transparent);
+    if (!picture_.Empty()) {
+      QPainter onImage(&painted_);
+      onImage.setFont(font());
+      PaintBlockPreview(onImage, picture_, labels_, view_);
+    }
+    paintedValid_ = true;
+  }
   QPainter painter(this);
-  if (!picture_.Empty()) PaintBlockPreview(painter, picture_, labels_, view_);
+  painter.drawImage(QPointF(0, 0), painted_);
   if (!note_.isEmpty()) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(palette().color(QPalette::WindowText));
@@ -148,7 +166,7 @@ void TPreviewPane::resizeEvent(QResizeEvent*) {
   } else {
     // Keep the drawing point at the centre where it was.
     view_.Origin = QPointF(width() / 2.0, height() / 2.0);
-    update();
+    Repaint();
   }
 }
 
@@ -163,7 +181,7 @@ void TPreviewPane::wheelEvent(QWheelEvent* event) {
   view_.Scale = scale;
   view_.Center = {fixed.X - (at.x() - view_.Origin.x()) / scale, fixed.Y + (at.y() - view_.Origin.y()) / scale};
   fitted_ = false;
-  update();
+  Repaint();
   event->accept();
 }
 
@@ -181,7 +199,7 @@ void TPreviewPane::mouseMoveEvent(QMouseEvent* event) {
   view_.Center.X -= moved.x() / view_.Scale;
   view_.Center.Y += moved.y() / view_.Scale;
   fitted_ = false;
-  update();
+  Repaint();
 }
 
 void TPreviewPane::mouseReleaseEvent(QMouseEvent* event) {

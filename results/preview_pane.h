@@ -5,6 +5,7 @@
 // waits on a read and rows of one drawing never read the file again.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QThreadPool>
 #include <QWidget>
@@ -59,6 +60,7 @@ class TPreviewPane : public QWidget {
   void TakeLoaded(std::shared_ptr<TPreviewDrawing> drawing, int serial);
   void ShowWanted();
   void Fit();
+  void Repaint();
 
   TWanted wanted_;
   std::shared_ptr<TPreviewDrawing> drawing_;  // the drawing held
@@ -69,6 +71,10 @@ class TPreviewPane : public QWidget {
   std::vector<QString> labels_;
   QString note_;
   TPreviewView view_;
+  // The picture as last painted: repaints that change neither the picture
+  // nor the view (another window passing over, the note) only copy it.
+  QImage painted_;
+  bool paintedValid_ = false;
   bool fitted_ = true;  // refit on resize until the user zooms or pans
   bool dragging_ = false;
   QPointF dragFrom_;
