@@ -1,0 +1,89 @@
+// The SVG form of a block preview: well-formed XML holding what the preview
+// holds, y up, texts in UTF-8 and not mirrored.
+#include "preview/svg_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+#include "svg_xml_check.h"
+
+namespace {
+
+using svg_check::Occurrences;
+using svg_check::XmlProblem;
+
+TBlockPreview SamplePreview() {
+  TBlockPreview p;
+  p.Lines.push_back({{{0, 0}, {0, 10}}, false, 0x123456});
+  p.Lines.push_back({{{0, 0}, {10, 0}, {10, 10}}, true, 0x000000});
+  p.Solids.push_back({{{1, 1}, {2, 1}, {2, 2}, {1, 2}}, 0xFF0000});
+  p.Marks.push_back({{5, 5}, 0x00FF00});
+  // "ドア <&> \"'" in CP932, with a control byte XML cannot hold.
+  p.Texts.push_back({{2, 3}, std::numbers::pi / 2, 1.5, 1, 4, "\x83\x68\x83\x41 <&> \"'\x01", 0});
+  p.Box = {0, 0, 10, 10, false};
+  return p;
+}
+
+TEST(BlockPreviewSvg, IsWellFormedAndHoldsEveryPrimitive) {
+  const std::string svg = BlockPreviewSvg(SamplePreview(), "P&<1>");
+  EXPECT_EQ(XmlProblem(svg), "") << svg;
+  EXPECT_EQ(Occurrences(svg, "<polyline "), 1u);
+  EXPECT_EQ(Occurrences(svg, "<polygon "), 2u);  // the closed polyline and the solid
+  EXPECT_EQ(Occurrences(svg, "<circle "), 1u);
+  EXPECT_EQ(Occurrences(svg, "<text "), 1u);
+  EXPECT_EQ(Occurrences(svg, "vector-effect=\"non-scaling-stroke\""), 3u);
+  EXPECT_NE(svg.find("stroke=\"#123456\""), std::string::npos);
+  EXPECT_NE(svg.find("fill=\"#ff0000\""), std::string::npos);
+  EXPECT_NE(svg.find("<title>P&amp;&lt;1&gt;</title>"), std::string::npos);
+  EXPECT_NE(svg.find(">ドア &lt;&amp;&gt; &quot;&apos;</text>"), std::string::npos) << svg;
+}
+
+TEST(BlockPreviewSvg, YPointsUpAndTextsAreRotatedNotMirrored) {
+  const std::string svg = BlockPreviewSvg(SamplePreview(), "");
+  // The box is square: 512 pixels with a margin of 4% of 10 units on each side.
+  EXPECT_NE(svg.find("viewBox=\"0 0 512 512\""), std::string::npos) << svg;
+  const double scale = 512 / 10.8;
+  // The line from (0, 0) up to (0, 10) goes from the bottom of the picture to its top.
+  const std::size_t at = svg.find("<polyline points=\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string points = svg.substr(at + 18, svg.find('"', at + 18) - at - 18);
+  double x0, y0, x1, y1;
+  ASSERT_EQ(std::sscanf(points.c_str(), "%lf,%lf %lf,%lf", &x0, &y0, &x1, &y1), 4) << points;
+  EXPECT_NEAR(x0, 0.4 * scale, 1e-9);
+  EXPECT_NEAR(y0, 10.4 * scale, 1e-9);
+  EXPECT_NEAR(y1, 0.4 * scale, 1e-9);
+  // A text at 90 degrees turns anticlockwise on screen; no scale(1 -1) mirrors it.
+  EXPECT_NE(svg.find("rotate(-90)"), std::string::npos);
+  EXPECT_EQ(svg.find("scale("), std::string::npos);
+  EXPECT_NE(svg.find("textLength=\""), std::string::npos);
+}
+
+TEST(BlockPreviewSvg, NothingToDrawGivesASmallDocumentThatSaysSo) {
+  TBlockPreview empty;
+  const std::string svg = BlockPreviewSvg(empty, "EMPTY");
+  EXPECT_EQ(XmlProblem(svg), "");
+  EXPECT_NE(svg.find("nothing to draw"), std::string::npos);
+  EXPECT_LT(svg.size(), 600u);
+  empty.Cut = true;
+  EXPECT_NE(BlockPreviewSvg(empty, "").find("cut"), std::string::npos);
+}
+
+TEST(BlockPreviewSvg, DegenerateAndHugeBoxesStillGiveValidDocuments) {
+  TBlockPreview point;
+  point.Marks.push_back({{3, 3}, 0});
+  point.Box = {3, 3, 3, 3, false};
+  TBlockPreview huge;
+  huge.Lines.push_back({{{-1e308, 0}, {1e308, 0}}, false, 0});
+  huge.Box = {-1e308, 0, 1e308, 0, false};
+  for (const TBlockPreview* p : {&point, &huge}) {
+    const std::string svg = BlockPreviewSvg(*p, "");
+    EXPECT_EQ(XmlProblem(svg), "") << svg;
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
+  }
+}
+
+}  // namespace
