@@ -31,6 +31,9 @@ bool ParseCliOptions(int argc, char** argv, TCliOptions& options, int& exitCode)
   app.add_option("--jobs", options.Jobs, "Read N drawings in parallel; the output order stays that of one job")
       ->check(CLI::Range(1, 256));
   app.add_flag("--tree", options.Tree, "Report each drawing's block insertion tree and which definitions are used");
+  app.add_option("--svg", options.SvgDir,
+                 "Also write a picture of every block definition as an SVG file into DIR (created if missing)")
+      ->type_name("DIR");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

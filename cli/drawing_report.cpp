@@ -1,15 +1,19 @@
 #include "cli/drawing_report.h"
 
+#include "cli/block_pictures.h"
 #include "support/file_f.h"
 
-TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, bool withTree) {
+TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, std::size_t itemIndex,
+                                 const TReportRequest& request) {
   TDrawingReport report;
   report.Path = item.Path;
   report.FileName = FileNameOf(item.Path);
   report.Outcome = ReadDrawing(
       readers, item.Kind, item.Path,
       [&](auto& reader) {
-        if (!withTree) return;
+        if (!request.SvgDir.empty())
+          report.PictureFailures = WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName});
+        if (!request.Tree) return;
         for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
           const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
           report.Definitions.push_back({def.Name, def.BlockNumber, def.Used == 1, def.UseNumber});

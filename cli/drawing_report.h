@@ -26,6 +26,16 @@ struct TDrawingReport {
   std::vector<TDefinitionSummary> Definitions;
   std::vector<TEntJwwBlockTree> Tree;
   std::int32_t UsedDefCount = 0;
+  // With --svg: a message for each block picture that could not be written.
+  std::vector<std::string> PictureFailures;
 };
 
-TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, bool withTree);
+// What to learn from each drawing besides its listed names.
+struct TReportRequest {
+  bool Tree = false;
+  std::string SvgDir;  // file-system name of an existing folder; empty: no pictures
+};
+
+// itemIndex is the drawing's position in the work list; it names its pictures.
+TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, std::size_t itemIndex,
+                                 const TReportRequest& request);

@@ -1,6 +1,7 @@
 // tessaro-cli: lists the block definitions of JWW and JWS drawings, with the
 // same per-file step as the window program.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,32 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The picture folder exists before any drawing is read, so that a folder
+  // that cannot be made is told once, not once per picture.
+  TReportRequest request;
+  request.Tree = options.Tree;
+  if (!options.SvgDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.SvgDir, error);
+    if (!std::filesystem::is_directory(options.SvgDir, error)) {
+      Warn(options.SvgDir + ": the picture folder cannot be created");
+      return 1;
+    }
+    request.SvgDir = options.SvgDir;
+  }
+
   TReportWriter writer(options.OutputFile.empty() ? stdout : nullptr, options);
   Progress progress(platform::StderrIsTerminal(), items.size());
   long long rowsLeft = options.Limit;
   std::size_t done = 0;
   writer.Begin();
-  ReadInListOrder(items, options.Jobs, options.Tree, [&](TDrawingReport& report) {
+  ReadInListOrder(items, options.Jobs, request, [&](TDrawingReport& report) {
     progress.Show(++done, report.Path);
+    if (!report.PictureFailures.empty()) {
+      progress.Clear();
+      for (const std::string& failure : report.PictureFailures) Warn(failure);
+      allLoaded = false;
+    }
     if (report.Outcome.Probed && !report.Outcome.Loaded) {
       progress.Clear();
       Warn(platform::Cp932ToUtf8(report.Path) + ": reading stopped at byte " +

@@ -14,12 +14,12 @@ constexpr std::size_t kAheadPerJob = 16;
 
 }  // namespace
 
-void ReadInListOrder(const std::vector<TWorkItem>& items, int jobs, bool withTree,
+void ReadInListOrder(const std::vector<TWorkItem>& items, int jobs, const TReportRequest& request,
                      const std::function<bool(TDrawingReport&)>& consume) {
   if (jobs <= 1 || items.size() <= 1) {
     TDrawingReaders readers;
-    for (const TWorkItem& item : items) {
-      TDrawingReport report = ReadDrawingReport(readers, item, withTree);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      TDrawingReport report = ReadDrawingReport(readers, items[i], i, request);
       if (!consume(report)) return;
     }
     return;
@@ -44,7 +44,7 @@ void ReadInListOrder(const std::vector<TWorkItem>& items, int jobs, bool withTre
         if (stop || next >= items.size()) return;
         index = next++;
       }
-      TDrawingReport report = ReadDrawingReport(*readers, items[index], withTree);
+      TDrawingReport report = ReadDrawingReport(*readers, items[index], index, request);
       {
         std::lock_guard lock(mutex);
         done[index] = std::move(report);

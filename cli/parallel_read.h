@@ -9,5 +9,5 @@
 #include "cli/work_list.h"
 
 // consume gets the reports in list order and returns false to stop early.
-void ReadInListOrder(const std::vector<TWorkItem>& items, int jobs, bool withTree,
+void ReadInListOrder(const std::vector<TWorkItem>& items, int jobs, const TReportRequest& request,
                      const std::function<bool(TDrawingReport&)>& consume);
