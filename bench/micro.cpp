@@ -7,7 +7,9 @@
 
 #include "bench/archive_emitter.h"
 #include "bench/corpus.h"
+#include "fixtures/drawing_writer.h"
 #include "platform/codepage.h"
+#include "preview/block_preview.h"
 #include "readers/archive.h"
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
@@ -81,6 +83,32 @@ void BM_FindNextNoMatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * TResultsGrid::kMaxDataRows);
 }
 BENCHMARK(BM_FindNextNoMatch)->Unit(benchmark::kMillisecond);
+
+// The preview of one definition of 10,000 entities, every third an arc of
+// its own radius and sweep, the rest lines, from a loaded JWS drawing.
+void BM_BuildBlockPreview(benchmark::State& state) {
+  const auto entities = static_cast<int>(state.range(0));
+  fixtures::DrawingBody body;
+  std::vector<fixtures::Entity> parts;
+  for (int i = 0; i < entities; ++i) {
+    const double x = i % 100, y = i / 100;
+    if (i % 3 == 0) {
+      fixtures::Entity arc = fixtures::Arc(x, y, 0.5 + (i % 7) * 0.25);
+      std::get<TEntJwwEnko>(arc.Record).ArcAngle = 1 + (i % 5);
+      parts.push_back(std::move(arc));
+    } else {
+      parts.push_back(fixtures::Line(x, y, x + 1, y + 0.5));
+    }
+  }
+  body.Definitions = {fixtures::Definition(1, "PART", std::move(parts))};
+  const fixtures::WrittenDrawing drawing = fixtures::WriteJws(700, body);
+  TJwsData reader;
+  if (!reader.LoadFromBytes(drawing.Bytes.data(), drawing.Bytes.size()))
+    state.SkipWithError("the drawing did not load");
+  for (auto _ : state) benchmark::DoNotOptimize(BuildBlockPreview(reader, 0));
+  state.SetItemsProcessed(state.iterations() * entities);
+}
+BENCHMARK(BM_BuildBlockPreview)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
