@@ -14,12 +14,16 @@
 
 namespace {
 
-// The work all pictures of one drawing may take together, a few times what
-// one picture may take.
+// One picture holds at most what a reader can still make out, and all
+// pictures of one drawing together a few times that: the files stay tens of
+// megabytes and the run seconds, whatever the drawing.
+constexpr std::size_t kPicturePrimitives = 250000;
+constexpr std::size_t kPicturePoints = 1000000;
+
 struct TDrawingBudget {
-  std::size_t Visits = 100000000;
-  std::size_t Primitives = 4000000;
-  std::size_t Points = 16000000;
+  std::size_t Visits = 50000000;
+  std::size_t Primitives = 500000;
+  std::size_t Points = 2000000;
 };
 
 std::size_t Take(std::size_t& left, std::size_t used) {
@@ -49,8 +53,8 @@ std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTar
     const std::string name = TrimBlockName(drawing.BlockDef[static_cast<std::size_t>(i)].Name);
     TPreviewLimits limits;
     limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
-    limits.MaxPrimitives = std::min(limits.MaxPrimitives, budget.Primitives);
-    limits.MaxPolylinePoints = std::min(limits.MaxPolylinePoints, budget.Points);
+    limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
+    limits.MaxPolylinePoints = std::min(kPicturePoints, budget.Points);
     const TBlockPreview preview = BuildBlockPreview(drawing, i, limits);
     std::size_t points = 0;
     for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
