@@ -91,9 +91,14 @@ inline std::int32_t ReadClassTag(ArchiveInput& in, TClassTable& table, const TCl
 // A stored 16-bit count, or the 32-bit count behind the escape 0xFFFF.
 bool ReadStoredCount(ArchiveInput& in, std::int32_t& count);
 
-// A stored count the reader refuses to allocate: negative, or above 65,536
-// while the bytes left could not hold that many objects of 2 bytes.
-inline bool CountTooLarge(std::int32_t count, std::uint64_t remaining) {
+// Stored counts up to this are always given room, so that a cut drawing keeps
+// the partial state it had.
+inline constexpr std::int32_t kAlwaysAllocatedCount = 65536;
+
+// A stored count the reader refuses to allocate: negative, or above the
+// always-allocated count while the bytes left could not hold that many of
+// the smallest stored objects of its kind (smallestObject bytes each).
+inline bool CountTooLarge(std::int32_t count, std::uint64_t remaining, std::size_t smallestObject) {
   if (count < 0) return true;
-  return count > 65536 && static_cast<std::uint64_t>(count) > remaining / 2;
+  return count > kAlwaysAllocatedCount && static_cast<std::uint64_t>(count) * smallestObject > remaining;
 }

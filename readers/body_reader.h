@@ -81,6 +81,16 @@ constexpr std::size_t kFewestStoredBytes[8] = {
     2 + kBlockSize - 2,
 };
 
+// The fewest bytes a counted object of a list can take in a file of the
+// version: an entity is at least a short class tag and a point without its
+// tail (the smallest record); a block definition at least a short class tag,
+// its head, a name of length 0 and a 16-bit entity count. A count of more
+// objects than the bytes left can hold is refused before it is allocated.
+constexpr std::size_t SmallestStoredEntity(std::int32_t version) { return 2 + FixedSize(kTenSize, version); }
+constexpr std::size_t SmallestStoredDefinition(std::int32_t version) {
+  return 2 + FixedSize(kDefinitionHeadSize, version) + 1 + 2;
+}
+
 inline bool ReadSen(TBodyContext& c, TEntJwwSen& r) {
   const bool lf = c.Version >= kLongFormVersion;
   const std::uint8_t* p = c.In.Take(FixedSize(kSenSize, c.Version));
@@ -374,7 +384,7 @@ bool ReadEntityList(TBodyContext& c, TLists& lists, std::int32_t& storedCount) {
   std::int32_t count = 0;
   if (!ReadStoredCount(c.In, count)) return false;
   storedCount = count;
-  if (CountTooLarge(count, c.In.Remaining())) {
+  if (CountTooLarge(count, c.In.Remaining(), body_detail::SmallestStoredEntity(c.Version))) {
     c.In.Fail();
     return false;
   }
@@ -394,7 +404,7 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
   std::int32_t count = 0;
   if (!ReadStoredCount(c.In, count)) return false;
   if (count == 0) return true;
-  if (CountTooLarge(count, c.In.Remaining())) {
+  if (CountTooLarge(count, c.In.Remaining(), SmallestStoredDefinition(c.Version))) {
     c.In.Fail();
     return false;
   }
@@ -422,7 +432,7 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
     std::int32_t entityCount = 0;
     if (!ReadStoredCount(c.In, entityCount)) return false;
     def.EntityCount = entityCount;
-    if (CountTooLarge(entityCount, c.In.Remaining())) {
+    if (CountTooLarge(entityCount, c.In.Remaining(), SmallestStoredEntity(c.Version))) {
       c.In.Fail();
       return false;
     }

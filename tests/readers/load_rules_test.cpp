@@ -190,102 +190,147 @@ TEST(LoadResult, CutInsideTheLastObjectFails) {
 
 enum class Where { Entities, Definitions, DefinitionEntities };
 
+// How many filler bytes (2-byte tags that name no class) follow the count.
+enum class Fill {
+  Few,          // 10 bytes
+  Some,         // 300 bytes
+  TwoEach,      // 2 bytes per counted object
+  Room,         // exactly the smallest stored object of the kind per counted object
+  RoomLessOne,  // one byte less than that
+};
+
 struct CountCase {
   const char* what;
   Where where;
   std::uint32_t count;
-  std::size_t bytesAfter;  // filler bytes after the count (2-byte tags that name no class)
+  Fill fill;
   bool allocated;
 };
 
+// The smallest stored objects, by version: an entity is a 2-byte tag and a
+// point without its tail (35 bytes, 33 before version 351); a definition a
+// 2-byte tag, its 27-byte head (25), a name of length 0 and a 16-bit count.
+std::size_t SmallestObject(Where where, std::int32_t version) {
+  const bool longForm = version >= 351;
+  if (where == Where::Definitions) return longForm ? 32 : 30;
+  return longForm ? 37 : 35;
+}
+
+std::size_t FillBytes(const CountCase& c, std::int32_t version) {
+  const std::size_t room = static_cast<std::size_t>(c.count) * SmallestObject(c.where, version);
+  switch (c.fill) {
+    case Fill::Few:
+      return 10;
+    case Fill::Some:
+      return 300;
+    case Fill::TwoEach:
+      return 2 * static_cast<std::size_t>(c.count);
+    case Fill::Room:
+      return room;
+    case Fill::RoomLessOne:
+      return room - 1;
+  }
+  return 0;
+}
+
 // A count is refused when negative, or above 65,536 while the bytes left
-// could not hold that many objects of 2 bytes. Counts up to 65,536 are
-// always allocated.
+// could not hold that many of the smallest stored objects of its kind for
+// the file's version. Counts up to 65,536 are always allocated.
 TEST(StoredCounts, RefusedBeforeAnythingIsAllocated) {
   const CountCase cases[] = {
-      {"entities -1", Where::Entities, 0xFFFFFFFFu, 10, false},
-      {"entities 2^31-1", Where::Entities, 0x7FFFFFFFu, 300, false},
-      {"entities 65536, few bytes", Where::Entities, 65536, 10, true},
-      {"entities 65537, room for all", Where::Entities, 65537, 2 * 65537, true},
-      {"entities 65537, one byte short", Where::Entities, 65537, 2 * 65537 - 1, false},
-      {"definitions -1", Where::Definitions, 0xFFFFFFFFu, 10, false},
-      {"definitions 2^31-1", Where::Definitions, 0x7FFFFFFFu, 300, false},
-      {"definitions 65536, few bytes", Where::Definitions, 65536, 10, true},
-      {"definition entities -1", Where::DefinitionEntities, 0xFFFFFFFFu, 10, false},
-      {"definition entities 2^31-1", Where::DefinitionEntities, 0x7FFFFFFFu, 300, false},
-      {"definition entities 65536", Where::DefinitionEntities, 65536, 10, true},
-      {"definition entities 70000, room", Where::DefinitionEntities, 70000, 140000, true},
+      {"entities -1", Where::Entities, 0xFFFFFFFFu, Fill::Few, false},
+      {"entities 2^31-1", Where::Entities, 0x7FFFFFFFu, Fill::Some, false},
+      {"entities 65536, few bytes", Where::Entities, 65536, Fill::Few, true},
+      {"entities 65537, room for all", Where::Entities, 65537, Fill::Room, true},
+      {"entities 65537, one byte short", Where::Entities, 65537, Fill::RoomLessOne, false},
+      {"entities 65537, 2 bytes each", Where::Entities, 65537, Fill::TwoEach, false},
+      {"definitions -1", Where::Definitions, 0xFFFFFFFFu, Fill::Few, false},
+      {"definitions 2^31-1", Where::Definitions, 0x7FFFFFFFu, Fill::Some, false},
+      {"definitions 65536, few bytes", Where::Definitions, 65536, Fill::Few, true},
+      {"definitions 65537, room for all", Where::Definitions, 65537, Fill::Room, true},
+      {"definitions 65537, one byte short", Where::Definitions, 65537, Fill::RoomLessOne, false},
+      // 10 MB claiming five million definitions: once 1.5 GB of empty definitions.
+      {"definitions 5,000,000, 2 bytes each", Where::Definitions, 5000000, Fill::TwoEach, false},
+      {"definition entities -1", Where::DefinitionEntities, 0xFFFFFFFFu, Fill::Few, false},
+      {"definition entities 2^31-1", Where::DefinitionEntities, 0x7FFFFFFFu, Fill::Some, false},
+      {"definition entities 65536", Where::DefinitionEntities, 65536, Fill::Few, true},
+      {"definition entities 70000, room", Where::DefinitionEntities, 70000, Fill::Room, true},
+      {"definition entities 70000, one byte short", Where::DefinitionEntities, 70000, Fill::RoomLessOne, false},
   };
   for (bool jws : {false, true}) {
-    for (const CountCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << (jws ? "JWS: " : "JWW: ") << c.what);
-      fx::DrawingBody body;
-      if (c.where == Where::Entities) body.EntityCount = {c.count, true};
-      if (c.where == Where::Definitions) body.DefinitionCount = {c.count, true};
-      if (c.where != Where::Entities) {
-        body.Definitions = {fx::Definition(1, "d")};
-        if (c.where == Where::DefinitionEntities) body.Definitions[0].EntityCount = {c.count, true};
-      }
-      auto file = jws ? fx::WriteJws(700, body) : fx::WriteJww(700, body);
-      const std::size_t countEnd = c.where == Where::Entities      ? file.Layout.EntityCount + 6
-                                   : c.where == Where::Definitions ? file.Layout.DefinitionCount + 6
-                                                                   : file.Layout.Definition[0].EntityCount + 6;
-      std::vector<std::uint8_t> bytes = file.Prefix(countEnd);
-      for (std::size_t i = 0; i < c.bytesAfter; ++i) bytes.push_back(i % 2 == 0 ? 0x01 : 0x00);
+    for (std::int32_t version : {300, 700}) {
+      for (const CountCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (jws ? "JWS " : "JWW ") << version << ": " << c.what);
+        fx::DrawingBody body;
+        if (c.where == Where::Entities) body.EntityCount = {c.count, true};
+        if (c.where == Where::Definitions) body.DefinitionCount = {c.count, true};
+        if (c.where != Where::Entities) {
+          body.Definitions = {fx::Definition(1, "d")};
+          if (c.where == Where::DefinitionEntities) body.Definitions[0].EntityCount = {c.count, true};
+        }
+        auto file = jws ? fx::WriteJws(version, body) : fx::WriteJww(version, body);
+        const std::size_t countEnd = c.where == Where::Entities      ? file.Layout.EntityCount + 6
+                                     : c.where == Where::Definitions ? file.Layout.DefinitionCount + 6
+                                                                     : file.Layout.Definition[0].EntityCount + 6;
+        std::vector<std::uint8_t> bytes = file.Prefix(countEnd);
+        const std::size_t fill = FillBytes(c, version);
+        bytes.reserve(bytes.size() + fill);
+        for (std::size_t i = 0; i < fill; ++i) bytes.push_back(i % 2 == 0 ? 0x01 : 0x00);
 
-      AllocationMeasure measure;
-      bool ok;
-      std::uint64_t failAt;
-      std::size_t orderLength = 0;
-      std::int32_t defCount, storedDefCount, defEntityCount = 0;
-      if (jws) {
-        TJwsData r;
-        ok = Load(r, bytes);
-        failAt = r.FailOffset();
-        defCount = r.BlockDefCount;
-        storedDefCount = r.StoredDefCount;
-        orderLength =
-            c.where == Where::DefinitionEntities ? r.BlockDef[0].Entities.Order.size() : r.Entities.Order.size();
-        if (c.where == Where::DefinitionEntities) defEntityCount = r.BlockDef[0].EntityCount;
-        if (c.where == Where::Entities) {
-          EXPECT_EQ(r.EntityCount, static_cast<std::int32_t>(c.count));
+        AllocationMeasure measure;
+        bool ok;
+        std::uint64_t failAt;
+        std::size_t orderLength = 0;
+        std::int32_t defCount, storedDefCount, defEntityCount = 0;
+        if (jws) {
+          TJwsData r;
+          ok = Load(r, bytes);
+          failAt = r.FailOffset();
+          defCount = r.BlockDefCount;
+          storedDefCount = r.StoredDefCount;
+          orderLength =
+              c.where == Where::DefinitionEntities ? r.BlockDef[0].Entities.Order.size() : r.Entities.Order.size();
+          if (c.where == Where::DefinitionEntities) defEntityCount = r.BlockDef[0].EntityCount;
+          if (c.where == Where::Entities) {
+            EXPECT_EQ(r.EntityCount, static_cast<std::int32_t>(c.count));
+          }
+        } else {
+          TJwwData r;
+          ok = Load(r, bytes);
+          failAt = r.FailOffset();
+          defCount = r.BlockDefCount;
+          storedDefCount = r.Header.BlockDefCount;
+          orderLength =
+              c.where == Where::DefinitionEntities ? r.BlockDef[0].Entities.Order.size() : r.Entities.Order.size();
+          if (c.where == Where::DefinitionEntities) defEntityCount = r.BlockDef[0].EntityCount;
+          // The header keeps the entity count as stored.
+          if (c.where == Where::Entities) {
+            EXPECT_EQ(r.Header.EntityCount, static_cast<std::int32_t>(c.count));
+          }
         }
-      } else {
-        TJwwData r;
-        ok = Load(r, bytes);
-        failAt = r.FailOffset();
-        defCount = r.BlockDefCount;
-        storedDefCount = r.Header.BlockDefCount;
-        orderLength =
-            c.where == Where::DefinitionEntities ? r.BlockDef[0].Entities.Order.size() : r.Entities.Order.size();
-        if (c.where == Where::DefinitionEntities) defEntityCount = r.BlockDef[0].EntityCount;
-        // The header keeps the entity count as stored.
-        if (c.where == Where::Entities) {
-          EXPECT_EQ(r.Header.EntityCount, static_cast<std::int32_t>(c.count));
+        EXPECT_FALSE(ok);
+        EXPECT_LT(measure.PeakAbove(), std::size_t{48} << 20);
+        EXPECT_EQ(defCount, storedDefCount);
+        if (c.allocated) {
+          EXPECT_GT(failAt, countEnd);
+          EXPECT_LE(failAt, bytes.size());
+        } else {
+          EXPECT_EQ(failAt, countEnd);
         }
-      }
-      EXPECT_FALSE(ok);
-      EXPECT_LT(measure.PeakAbove(), std::size_t{48} << 20);
-      EXPECT_EQ(defCount, storedDefCount);
-      if (c.allocated) {
-        EXPECT_GT(failAt, countEnd);
-        EXPECT_LE(failAt, bytes.size());
-      } else {
-        EXPECT_EQ(failAt, countEnd);
-      }
-      switch (c.where) {
-        case Where::Entities:
-          EXPECT_EQ(orderLength, c.allocated ? c.count : 0u);
-          EXPECT_EQ(defCount, 0);
-          break;
-        case Where::Definitions:
-          EXPECT_EQ(defCount, c.allocated ? static_cast<std::int32_t>(c.count) : 0);
-          break;
-        case Where::DefinitionEntities:
-          EXPECT_EQ(defCount, 1);
-          EXPECT_EQ(defEntityCount, static_cast<std::int32_t>(c.count));
-          EXPECT_EQ(orderLength, c.allocated ? c.count : 0u);
-          break;
+        switch (c.where) {
+          case Where::Entities:
+            EXPECT_EQ(orderLength, c.allocated ? c.count : 0u);
+            EXPECT_EQ(defCount, 0);
+            break;
+          case Where::Definitions:
+            EXPECT_EQ(defCount, c.allocated ? static_cast<std::int32_t>(c.count) : 0);
+            break;
+          case Where::DefinitionEntities:
+            EXPECT_EQ(defCount, 1);
+            EXPECT_EQ(defEntityCount, static_cast<std::int32_t>(c.count));
+            EXPECT_EQ(orderLength, c.allocated ? c.count : 0u);
+            break;
+        }
       }
     }
   }
