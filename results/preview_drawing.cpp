@@ -31,7 +31,7 @@ std::string TPreviewDrawing::ListedName(std::int32_t definitionIndex) const {
   return TrimBlockName(jww_ ? jww_->BlockDef[i].Name : jws_->BlockDef[i].Name);
 }
 
-TBlockPreview TPreviewDrawing::Picture(std::int32_t definitionIndex) const {
+TBlockPreview TPreviewDrawing::Picture(std::int32_t definitionIndex, const TPreviewLimits& limits) const {
   if (definitionIndex < 0 || definitionIndex >= DefinitionCount()) return {};
-  return jww_ ? BuildBlockPreview(*jww_, definitionIndex) : BuildBlockPreview(*jws_, definitionIndex);
+  return jww_ ? BuildBlockPreview(*jww_, definitionIndex, limits) : BuildBlockPreview(*jws_, definitionIndex, limits);
 }

@@ -24,7 +24,7 @@ class TPreviewDrawing {
   std::int32_t DefinitionCount() const;
   // The definition's name as the results list it (the marker cut off).
   std::string ListedName(std::int32_t definitionIndex) const;
-  TBlockPreview Picture(std::int32_t definitionIndex) const;
+  TBlockPreview Picture(std::int32_t definitionIndex, const TPreviewLimits& limits) const;
 
  private:
   std::string path_;

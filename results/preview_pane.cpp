@@ -20,6 +20,13 @@ const QString kCut = QStringLiteral("要素が多すぎるため一部だけを�
 
 }  // namespace
 
+TPreviewLimits PaneLimits() {
+  TPreviewLimits limits;
+  limits.MaxPrimitives = 250000;
+  limits.MaxPolylinePoints = 1000000;
+  return limits;
+}
+
 TPreviewPane::TPreviewPane(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Preview"));
   setAutoFillBackground(true);
@@ -98,7 +105,7 @@ void TPreviewPane::TakeLoaded(std::shared_ptr<TPreviewDrawing> drawing, int seri
 }
 
 void TPreviewPane::ShowWanted() {
-  picture_ = drawing_->Picture(wanted_.Definition);
+  picture_ = drawing_->Picture(wanted_.Definition, PaneLimits());
   labels_ = PreviewLabels(picture_);
   QStringList notes;
   if (!drawing_->Opened()) {
