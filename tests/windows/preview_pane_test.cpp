@@ -132,3 +132,25 @@ void PreviewPaneTest::saysWhatCouldNotBeRead() {
   QCOMPARE(pane.Picture().Lines.size(), std::size_t{1});
   QVERIFY(!pane.Note().isEmpty());
 }
+
+void PreviewPaneTest::hostileNestingIsCutShort() {
+  // Sixty levels of definitions, each inserting the next twice: 2^60 lines
+  // if expanded in full.
+  fixtures::DrawingBody body;
+  for (std::int32_t level = 1; level <= 60; ++level)
+    body.Definitions.push_back(fixtures::Definition(
+        level, "L" + std::to_string(level), {fixtures::Insertion(level + 1, 0, 0), fixtures::Insertion(level + 1, 1, 1)}));
+  body.Definitions.push_back(fixtures::Definition(61, "LEAF", {fixtures::Line(0, 0, 1, 0)}));
+  const fixtures::WrittenDrawing drawing = fixtures::WriteJws(700, body);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("nested.jws");
+  WriteFile(file, std::string(drawing.Bytes.begin(), drawing.Bytes.end()));
+  TPreviewPane pane;
+  pane.resize(200, 200);
+  pane.ShowDefinition(Cp932(file), 0, "L1");
+  QTRY_VERIFY(!pane.Loading());
+  QVERIFY(pane.Picture().Cut);
+  QVERIFY(!pane.Picture().Lines.empty());
+  QVERIFY(pane.Picture().Lines.size() <= PaneLimits().MaxPrimitives);
+  QVERIFY(!pane.Note().isEmpty());
+}

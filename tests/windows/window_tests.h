@@ -39,4 +39,5 @@ class PreviewPaneTest : public QObject {
  private slots:
   void paintsTheSelectedDefinition();
   void saysWhatCouldNotBeRead();
+  void hostileNestingIsCutShort();
 };
