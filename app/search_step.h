@@ -38,19 +38,25 @@ struct TDrawingOutcome {
   bool TreeCut = false;
 };
 
-// Reads one drawing with the reader of its kind. After the load, onLoaded
-// sees the reader (TJwwData& or TJwsData&); then onBlock gets each block
-// definition's listed name in the reader's order, until it returns false:
-// onBlock(name), or onBlock(name, definitionIndex) when it takes the
-// definition's 0-based index too. The reader is cleared in every case.
+// How deep a drawing is loaded: in full (every entity record, for drawing
+// the definitions), or for listing (the same definitions, tree and used
+// marks, of the records only the block insertions; see LoadListingFromFile).
+enum class TLoadDepth { Full, Listing };
+
+// Reads one drawing with the reader of its kind, loaded to the given depth
+// (in full unless said). After the load, onLoaded sees the reader (TJwwData&
+// or TJwsData&); then onBlock gets each block definition's listed name in the
+// reader's order, until it returns false: onBlock(name), or onBlock(name,
+// definitionIndex) when it takes the definition's 0-based index too. The
+// reader is cleared in every case.
 template <class OnLoaded, class OnBlock>
 TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const std::string& path, OnLoaded onLoaded,
-                            OnBlock onBlock) {
+                            OnBlock onBlock, TLoadDepth depth = TLoadDepth::Full) {
   TDrawingOutcome outcome;
   auto run = [&](auto& reader, bool probed) {
     if (probed) {
       outcome.Probed = true;
-      outcome.Loaded = reader.LoadFromFile(path);
+      outcome.Loaded = depth == TLoadDepth::Full ? reader.LoadFromFile(path) : reader.LoadListingFromFile(path);
       outcome.FailOffset = reader.FailOffset();
       outcome.TreeCut = reader.BlockTreeCut();
       onLoaded(reader);

@@ -24,11 +24,16 @@ struct TBodyFormat {
 // next map index (shared by every list of the file) and a reusable buffer for
 // strings, so that reading records allocates nothing.
 struct TBodyContext {
-  TBodyContext(ArchiveInput& in, std::int32_t version, const TBodyFormat& format)
-      : In(in), Version(version), EntityTags{format.ClassNameArea, true}, DefinitionTags{format.ClassNameArea, false} {}
+  TBodyContext(ArchiveInput& in, std::int32_t version, const TBodyFormat& format, TKeptRecords kept)
+      : In(in),
+        Version(version),
+        Kept(kept),
+        EntityTags{format.ClassNameArea, true},
+        DefinitionTags{format.ClassNameArea, false} {}
 
   ArchiveInput& In;
   std::int32_t Version;
+  TKeptRecords Kept;
   TClassTable Classes;
   TClassTagRules EntityTags;
   TClassTagRules DefinitionTags;
@@ -216,18 +221,36 @@ inline bool ReadBlock(TBodyContext& c, TEntJwwBlock& r) {
   return true;
 }
 
-// Reads one object into list L with count c. The guard: a record whose
+// Where a listing load decodes the records it does not keep: one of each
+// dropped kind, overwritten by every record of its kind.
+template <class TLists>
+struct TDroppedRecords {
+  TEntJwwSen Sen;
+  TEntJwwEnko Enko;
+  TEntJwwTen Ten;
+  typename decltype(TLists::Moji)::value_type Moji;
+  typename decltype(TLists::Sunpo)::value_type Sunpo;
+  TEntJwwSolid Solid;
+};
+
+// Reads one object into list L with count c, or into dropInto when the load
+// does not keep its kind: the same reads either way, so a dropped record
+// fails at the very byte a kept one would. The guard: a record whose
 // reading fails is dropped (the count goes back) and gets no order entry; the
 // failure goes no further. While a list is read its length is its count, so
 // no element beyond the count is ever made or copied; FinishList gives it its
 // stepped length when the list is not read to its end.
 template <class TRecord, class ReadFn>
-void ReadGuarded(std::vector<TRecord>& list, std::int32_t& count, std::int32_t kind, std::vector<TEntJwwIndex>& order,
-                 std::int32_t& written, ReadFn read) {
-  TRecord& record = list.emplace_back();
-  if (!read(record)) {
-    list.pop_back();
-    return;
+void ReadGuarded(std::vector<TRecord>& list, TRecord* dropInto, std::int32_t& count, std::int32_t kind,
+                 std::vector<TEntJwwIndex>& order, std::int32_t& written, ReadFn read) {
+  if (dropInto != nullptr) {
+    if (!read(*dropInto)) return;
+  } else {
+    TRecord& record = list.emplace_back();
+    if (!read(record)) {
+      list.pop_back();
+      return;
+    }
   }
   ++count;
   order[static_cast<std::size_t>(written)] = TEntJwwIndex{kind, count - 1};
@@ -260,16 +283,20 @@ void FinishList(std::vector<TRecord>& list, std::int32_t count, bool readToEnd, 
 }
 
 // Reads count objects into lists (its order list already holds count
-// entries, its kind lists are empty). Returns false when the body reading
-// must end: a failed tag read, or any read failure (the next tag read would
-// fail as well); failedKind then names the kind whose object failed, or 0.
+// entries, its kind lists are empty); with drop, only the insertions are
+// kept and the other records are decoded into drop. Returns false when the
+// body reading must end: a failed tag read, or any read failure (the next
+// tag read would fail as well); failedKind then names the kind whose object
+// failed, or 0.
 template <class TLists>
 bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps,
-                 std::int32_t& failedKind) {
+                 TDroppedRecords<TLists>* drop, std::int32_t& failedKind) {
   std::int32_t taken = 0;
   std::int32_t written = 0;
   auto& order = lists.Order;
   failedKind = kKindNone;
+  auto into = [drop](auto member) { return drop != nullptr ? &(drop->*member) : nullptr; };
+  using TDrop = TDroppedRecords<TLists>;
   while (taken < count) {
     const std::int32_t kind = ReadClassTag(c.In, c.Classes, c.EntityTags);
     if (c.In.Failed()) return false;
@@ -278,28 +305,33 @@ bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TList
     if (kind == kKindNone) continue;
     switch (kind) {
       case kKindSen:
-        ReadGuarded(lists.Sen, lists.SenCount, kind, order, written, [&](TEntJwwSen& r) { return ReadSen(c, r); });
+        ReadGuarded(lists.Sen, into(&TDrop::Sen), lists.SenCount, kind, order, written,
+                    [&](TEntJwwSen& r) { return ReadSen(c, r); });
         break;
       case kKindEnko:
-        ReadGuarded(lists.Enko, lists.EnkoCount, kind, order, written, [&](TEntJwwEnko& r) { return ReadEnko(c, r); });
+        ReadGuarded(lists.Enko, into(&TDrop::Enko), lists.EnkoCount, kind, order, written,
+                    [&](TEntJwwEnko& r) { return ReadEnko(c, r); });
         break;
       case kKindTen:
-        ReadGuarded(lists.Ten, lists.TenCount, kind, order, written, [&](TEntJwwTen& r) {
+        ReadGuarded(lists.Ten, into(&TDrop::Ten), lists.TenCount, kind, order, written, [&](TEntJwwTen& r) {
           return ReadTen(c, r, c.Version >= kLongFormVersion, steps.PointScaleWithoutTail);
         });
         break;
       case kKindMoji:
-        ReadGuarded(lists.Moji, lists.MojiCount, kind, order, written, [&](auto& r) { return ReadMoji(c, r); });
+        ReadGuarded(lists.Moji, into(&TDrop::Moji), lists.MojiCount, kind, order, written,
+                    [&](auto& r) { return ReadMoji(c, r); });
         break;
       case kKindSunpo:
-        ReadGuarded(lists.Sunpo, lists.SunpoCount, kind, order, written, [&](auto& r) { return ReadSunpo(c, r); });
+        ReadGuarded(lists.Sunpo, into(&TDrop::Sunpo), lists.SunpoCount, kind, order, written,
+                    [&](auto& r) { return ReadSunpo(c, r); });
         break;
       case kKindSolid:
-        ReadGuarded(lists.Solid, lists.SolidCount, kind, order, written,
+        ReadGuarded(lists.Solid, into(&TDrop::Solid), lists.SolidCount, kind, order, written,
                     [&](TEntJwwSolid& r) { return ReadSolid(c, r); });
         break;
       default:
-        ReadGuarded(lists.Block, lists.BlockCount, kind, order, written,
+        // Insertions are always kept: the block tree is built from them.
+        ReadGuarded(lists.Block, static_cast<TEntJwwBlock*>(nullptr), lists.BlockCount, kind, order, written,
                     [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
         break;
     }
@@ -313,15 +345,19 @@ bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TList
   return true;
 }
 
+// Gives every kept list its final length; the lists of dropped kinds stay
+// empty, so that no record of theirs is ever made.
 template <class TLists>
-void FinishLists(TLists& lists, bool readToEnd, std::int32_t failedKind, const TListSteps& steps) {
+void FinishLists(TLists& lists, bool readToEnd, std::int32_t failedKind, const TListSteps& steps, TKeptRecords kept) {
   const std::int32_t t = steps.TextsAndDimensions, o = steps.Others;
-  FinishList(lists.Sen, lists.SenCount, readToEnd, failedKind == kKindSen, o);
-  FinishList(lists.Enko, lists.EnkoCount, readToEnd, failedKind == kKindEnko, o);
-  FinishList(lists.Ten, lists.TenCount, readToEnd, failedKind == kKindTen, o);
-  FinishList(lists.Moji, lists.MojiCount, readToEnd, failedKind == kKindMoji, t);
-  FinishList(lists.Sunpo, lists.SunpoCount, readToEnd, failedKind == kKindSunpo, t);
-  FinishList(lists.Solid, lists.SolidCount, readToEnd, failedKind == kKindSolid, o);
+  if (kept == TKeptRecords::All) {
+    FinishList(lists.Sen, lists.SenCount, readToEnd, failedKind == kKindSen, o);
+    FinishList(lists.Enko, lists.EnkoCount, readToEnd, failedKind == kKindEnko, o);
+    FinishList(lists.Ten, lists.TenCount, readToEnd, failedKind == kKindTen, o);
+    FinishList(lists.Moji, lists.MojiCount, readToEnd, failedKind == kKindMoji, t);
+    FinishList(lists.Sunpo, lists.SunpoCount, readToEnd, failedKind == kKindSunpo, t);
+    FinishList(lists.Solid, lists.SolidCount, readToEnd, failedKind == kKindSolid, o);
+  }
   FinishList(lists.Block, lists.BlockCount, readToEnd, failedKind == kKindBlock, o);
 }
 
@@ -357,23 +393,28 @@ void MoveStagedLists(TLists& stage, TLists& lists) {
 
 // Reads count objects into the drawing's lists (its order list already holds
 // count entries). Returns false when the body reading must end. Each kind
-// list gets room up front for as many records as the bytes left could hold:
+// list the load keeps gets room up front for as many records as the bytes
+// left could hold:
 // room that is never written costs no memory, and the records are never
 // moved while the list grows. A list read to its end is cut to its count.
 template <class TLists>
 bool ReadEntityObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps) {
   using namespace body_detail;
   const std::uint64_t remaining = c.In.Remaining();
-  ReserveFor(lists.Sen, count, remaining, kKindSen);
-  ReserveFor(lists.Enko, count, remaining, kKindEnko);
-  ReserveFor(lists.Ten, count, remaining, kKindTen);
-  ReserveFor(lists.Moji, count, remaining, kKindMoji);
-  ReserveFor(lists.Sunpo, count, remaining, kKindSunpo);
-  ReserveFor(lists.Solid, count, remaining, kKindSolid);
+  const bool keepAll = c.Kept == TKeptRecords::All;
+  if (keepAll) {
+    ReserveFor(lists.Sen, count, remaining, kKindSen);
+    ReserveFor(lists.Enko, count, remaining, kKindEnko);
+    ReserveFor(lists.Ten, count, remaining, kKindTen);
+    ReserveFor(lists.Moji, count, remaining, kKindMoji);
+    ReserveFor(lists.Sunpo, count, remaining, kKindSunpo);
+    ReserveFor(lists.Solid, count, remaining, kKindSolid);
+  }
   ReserveFor(lists.Block, count, remaining, kKindBlock);
+  TDroppedRecords<TLists> drop;
   std::int32_t failedKind = kKindNone;
-  const bool ok = ReadObjects(c, lists, count, steps, failedKind);
-  FinishLists(lists, ok, failedKind, steps);
+  const bool ok = ReadObjects(c, lists, count, steps, keepAll ? nullptr : &drop, failedKind);
+  FinishLists(lists, ok, failedKind, steps, c.Kept);
   return ok;
 }
 
@@ -413,6 +454,8 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
   storedCount = count;
   const bool lf = c.Version >= kLongFormVersion;
   decltype(TDef::Entities) stage;
+  TDroppedRecords<decltype(TDef::Entities)> drop;
+  TDroppedRecords<decltype(TDef::Entities)>* dropInto = c.Kept == TKeptRecords::All ? nullptr : &drop;
   for (std::int32_t k = 1; k <= count; ++k) {
     TDef& def = defs[static_cast<std::size_t>(k - 1)];
     // The definition's tag does not steer its reading; a new class only uses
@@ -442,10 +485,10 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
     // definition to the next, and then moved into lists of their exact length.
     std::swap(stage.Order, def.Entities.Order);
     std::int32_t failedKind = kKindNone;
-    const bool ok = ReadObjects(c, stage, entityCount, kDefinitionListSteps, failedKind);
+    const bool ok = ReadObjects(c, stage, entityCount, kDefinitionListSteps, dropInto, failedKind);
     std::swap(stage.Order, def.Entities.Order);
     MoveStagedLists(stage, def.Entities);
-    FinishLists(def.Entities, ok, failedKind, kDefinitionListSteps);
+    FinishLists(def.Entities, ok, failedKind, kDefinitionListSteps, c.Kept);
     if (!ok) return false;
   }
   return true;

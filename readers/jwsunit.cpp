@@ -54,21 +54,31 @@ void TJwsData::Clear() {
   Reset();
 }
 
-bool TJwsData::LoadFromFile(const std::string& path) {
+bool TJwsData::LoadFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::All); }
+
+bool TJwsData::LoadFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::All); }
+
+bool TJwsData::LoadListingFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Insertions); }
+
+bool TJwsData::LoadListingFromBytes(const void* data, std::size_t size) {
+  return LoadBytes(data, size, TKeptRecords::Insertions);
+}
+
+bool TJwsData::LoadFile(const std::string& path, TKeptRecords kept) {
   Reset();
   platform::InputFile file;
   // Unopenable: the reset state stands, its block tree empty.
   if (!file.Open(path)) return false;
   Input_.AttachFile(file);
-  const bool ok = Load(Input_);
+  const bool ok = Load(Input_, kept);
   Input_.Detach();
   return ok;
 }
 
-bool TJwsData::LoadFromBytes(const void* data, std::size_t size) {
+bool TJwsData::LoadBytes(const void* data, std::size_t size, TKeptRecords kept) {
   Reset();
   Input_.AttachBytes(data, size);
-  const bool ok = Load(Input_);
+  const bool ok = Load(Input_, kept);
   Input_.Detach();
   return ok;
 }
@@ -88,10 +98,10 @@ void TJwsData::ReadHeader(ArchiveInput& in) {
   for (double& r : HeaderReals2) in.ReadF64(r);
 }
 
-bool TJwsData::Load(ArchiveInput& in) {
+bool TJwsData::Load(ArchiveInput& in, TKeptRecords kept) {
   LayerGroup.assign(16, TEntJwwLayerGroup{});
   ReadHeader(in);
-  TBodyContext context(in, Version, kJwsFormat);
+  TBodyContext context(in, Version, kJwsFormat, kept);
   // A failed allocation ends the load like a read failure, keeping what was read.
   try {
     if (!in.Failed() && ReadEntityList(context, Entities, EntityCount))

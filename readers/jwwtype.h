@@ -118,9 +118,17 @@ enum TEntJwwKind : std::int32_t {
   kKindBlock = 7,
 };
 
+// Which entity records a load keeps. Both decode and check every stored byte
+// alike; a listing keeps of the records only the block insertions (what the
+// block tree reads), in the drawing and in every definition. The lists of the
+// other kinds stay empty while their counts and the order list say what was
+// read.
+enum class TKeptRecords { All, Insertions };
+
 // An order list and the seven kind lists with their counts. Each count is
 // authoritative: a list may be longer (it grows in steps) and the elements
-// beyond its count mean nothing.
+// beyond its count mean nothing. After a listing load (TKeptRecords) the lists
+// of the dropped kinds are empty whatever their counts.
 template <class TMoji, class TSunpo>
 struct TEntJwwEntityLists {
   std::vector<TEntJwwIndex> Order;

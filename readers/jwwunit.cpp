@@ -65,26 +65,36 @@ void TJwwData::AllocateHeaderTables() {
   MojiKind.assign(10, TEntJwwMojiKind{});
 }
 
-bool TJwwData::LoadFromFile(const std::string& path) {
+bool TJwwData::LoadFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::All); }
+
+bool TJwwData::LoadFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::All); }
+
+bool TJwwData::LoadListingFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Insertions); }
+
+bool TJwwData::LoadListingFromBytes(const void* data, std::size_t size) {
+  return LoadBytes(data, size, TKeptRecords::Insertions);
+}
+
+bool TJwwData::LoadFile(const std::string& path, TKeptRecords kept) {
   Reset();
   platform::InputFile file;
   // Unopenable: the reset state stands, its block tree empty.
   if (!file.Open(path)) return false;
   Input_.AttachFile(file);
-  const bool ok = Load(Input_);
+  const bool ok = Load(Input_, kept);
   Input_.Detach();
   return ok;
 }
 
-bool TJwwData::LoadFromBytes(const void* data, std::size_t size) {
+bool TJwwData::LoadBytes(const void* data, std::size_t size, TKeptRecords kept) {
   Reset();
   Input_.AttachBytes(data, size);
-  const bool ok = Load(Input_);
+  const bool ok = Load(Input_, kept);
   Input_.Detach();
   return ok;
 }
 
-bool TJwwData::Load(ArchiveInput& in) {
+bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
   AllocateHeaderTables();
   ReadHeader(in);
   if (in.Failed()) {
@@ -99,7 +109,7 @@ bool TJwwData::Load(ArchiveInput& in) {
   }
   // A failed allocation ends the load like a read failure, keeping what was read.
   try {
-    ReadBody(in);
+    ReadBody(in, kept);
   } catch (const std::bad_alloc&) {
     in.Fail();
   }
@@ -113,8 +123,8 @@ bool TJwwData::Load(ArchiveInput& in) {
   return true;
 }
 
-void TJwwData::ReadBody(ArchiveInput& in) {
-  TBodyContext context(in, Header.Version, kJwwFormat);
+void TJwwData::ReadBody(ArchiveInput& in, TKeptRecords kept) {
+  TBodyContext context(in, Header.Version, kJwwFormat, kept);
   if (!ReadEntityList(context, Entities, Header.EntityCount)) return;
   ReadBlockDefinitions(context, BlockDef, BlockDefCount, Header.BlockDefCount);
 }

@@ -23,6 +23,15 @@ class TJwwData {
   bool LoadFromFile(const std::string& path);
   // The same over bytes in memory (fuzzing, tests).
   bool LoadFromBytes(const void* data, std::size_t size);
+  // A load for listing the block definitions: every stored byte is read and
+  // checked as by LoadFromFile, with the same result, failure offset,
+  // definitions, block tree and used marks, but of the entity records only
+  // the block insertions are kept (TKeptRecords::Insertions): the lists of
+  // lines, arcs, points, texts, dimensions and solids stay empty, in the
+  // drawing and in every definition, while their counts say how many were
+  // read. Code that draws the records needs LoadFromFile.
+  bool LoadListingFromFile(const std::string& path);
+  bool LoadListingFromBytes(const void* data, std::size_t size);
   void Reset();
   void Clear();
 
@@ -50,10 +59,12 @@ class TJwwData {
   std::int32_t UsedDefCount = 0;
 
  private:
-  bool Load(ArchiveInput& in);
+  bool LoadFile(const std::string& path, TKeptRecords kept);
+  bool LoadBytes(const void* data, std::size_t size, TKeptRecords kept);
+  bool Load(ArchiveInput& in, TKeptRecords kept);
   void AllocateHeaderTables();
   void ReadHeader(ArchiveInput& in);
-  void ReadBody(ArchiveInput& in);
+  void ReadBody(ArchiveInput& in, TKeptRecords kept);
   void BuildBlockTree();
 
   ArchiveInput Input_;

@@ -382,3 +382,51 @@ TEST(Prefixes, JwsEveryPrefixLoadsSafely) {
 }
 
 }  // namespace
+
+// --- what a listing load holds --------------------------------------------------
+
+// A definition's lines and texts are decoded and dropped: the listing load
+// holds its order list and nothing that grows with the dropped records,
+// where the full load holds every record.
+TEST(ListingMemory, DefinitionsHoldNoRecordsOfDroppedKinds) {
+  constexpr std::int32_t kLines = 200000, kTexts = 20000;
+  fx::DrawingBody body;
+  body.Entities = {fx::Insertion(1), fx::Text("f", "t")};
+  std::vector<fx::Entity> inside;
+  inside.reserve(kLines + kTexts + 1);
+  for (std::int32_t i = 0; i < kLines; ++i) inside.push_back(fx::Line(i, 0, i, 1));
+  for (std::int32_t i = 0; i < kTexts; ++i) inside.push_back(fx::Text("font", "a text of a few words"));
+  inside.push_back(fx::Insertion(2, 5, 5));
+  body.Definitions = {fx::Definition(1, "many", std::move(inside)), fx::Definition(2, "inner")};
+  for (bool jws : {false, true}) {
+    SCOPED_TRACE(jws ? "JWS" : "JWW");
+    const auto file = jws ? fx::WriteJws(700, body) : fx::WriteJww(700, body);
+    const std::size_t orderBytes = (kLines + kTexts + 1) * sizeof(TEntJwwIndex);
+    auto measureLoad = [&](auto& reader, bool listing) {
+      AllocationMeasure measure;
+      const bool ok = listing ? reader.LoadListingFromBytes(file.Bytes.data(), file.Bytes.size())
+                              : reader.LoadFromBytes(file.Bytes.data(), file.Bytes.size());
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(reader.BlockTreeCount, 2);
+      EXPECT_EQ(reader.BlockDef[0].Entities.SenCount, kLines);
+      EXPECT_EQ(reader.BlockDef[0].Entities.MojiCount, kTexts);
+      return measure.PeakAbove();
+    };
+    std::size_t listingPeak, fullPeak;
+    if (jws) {
+      TJwsData listing, full;
+      listingPeak = measureLoad(listing, true);
+      fullPeak = measureLoad(full, false);
+      EXPECT_EQ(listing.BlockDef[0].Entities.Sen.capacity(), 0u);
+      EXPECT_EQ(listing.BlockDef[0].Entities.Moji.capacity(), 0u);
+    } else {
+      TJwwData listing, full;
+      listingPeak = measureLoad(listing, true);
+      fullPeak = measureLoad(full, false);
+      EXPECT_EQ(listing.BlockDef[0].Entities.Sen.capacity(), 0u);
+      EXPECT_EQ(listing.BlockDef[0].Entities.Moji.capacity(), 0u);
+    }
+    EXPECT_LT(listingPeak, orderBytes + (std::size_t{1} << 20));
+    EXPECT_GT(fullPeak, listingPeak + (std::size_t{8} << 20));
+  }
+}

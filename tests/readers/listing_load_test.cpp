@@ -1,0 +1,391 @@
+// The listing load against the full load: over every kind of fixture drawing,
+// the real drawings and a sweep of cut and damaged drawings, both give the
+// same load result, failure offset, definitions, block tree and used marks,
+// while the listing keeps no records of the kinds it drops.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/search_step.h"
+#include "fixtures/drawing_writer.h"
+#include "platform/codepage.h"
+#include "readers/jwsunit.h"
+#include "readers/jwwunit.h"
+
+namespace fs = std::filesystem;
+namespace fx = fixtures;
+
+namespace {
+
+// --- the comparison -----------------------------------------------------------
+
+// Collects the first difference between the two loads, with where it is.
+class Differ {
+ public:
+  template <class T>
+  void Same(const T& full, const T& listing, const char* what, std::int64_t at = -1) {
+    if (first_.empty() && !(full == listing)) Note(what, at);
+  }
+  // Bit for bit: a damaged drawing may hold NaNs.
+  void SameReal(double full, double listing, const char* what, std::int64_t at) {
+    if (first_.empty() && std::memcmp(&full, &listing, sizeof full) != 0) Note(what, at);
+  }
+  void Holds(bool condition, const char* what, std::int64_t at = -1) {
+    if (first_.empty() && !condition) Note(what, at);
+  }
+  const std::string& First() const { return first_; }
+
+ private:
+  void Note(const char* what, std::int64_t at) {
+    first_ = what;
+    if (at >= 0) first_ += " at " + std::to_string(at);
+  }
+  std::string first_;
+};
+
+void CompareBase(Differ& d, const TEntJwwBase& a, const TEntJwwBase& b, std::int64_t at) {
+  d.Same(a.Group, b.Group, "base group", at);
+  d.Same(a.PenStyle, b.PenStyle, "base pen style", at);
+  d.Same(a.PenColor, b.PenColor, "base pen colour", at);
+  d.Same(a.PenWidth, b.PenWidth, "base pen width", at);
+  d.Same(a.Layer, b.Layer, "base layer", at);
+  d.Same(a.LayerGroup, b.LayerGroup, "base layer group", at);
+  d.Same(a.Flags, b.Flags, "base flags", at);
+}
+
+// Counts, order list and insertions as the full load has them; the listing's
+// other kind lists hold nothing, not even room.
+template <class TLists>
+void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int64_t at) {
+  d.Same(full.SenCount, listing.SenCount, "line count", at);
+  d.Same(full.EnkoCount, listing.EnkoCount, "arc count", at);
+  d.Same(full.TenCount, listing.TenCount, "point count", at);
+  d.Same(full.MojiCount, listing.MojiCount, "text count", at);
+  d.Same(full.SunpoCount, listing.SunpoCount, "dimension count", at);
+  d.Same(full.SolidCount, listing.SolidCount, "solid count", at);
+  d.Same(full.BlockCount, listing.BlockCount, "insertion count", at);
+  d.Same(full.Order.size(), listing.Order.size(), "order length", at);
+  for (std::size_t i = 0; i < full.Order.size() && i < listing.Order.size(); ++i) {
+    d.Same(full.Order[i].Kind, listing.Order[i].Kind, "order kind", at);
+    d.Same(full.Order[i].Index, listing.Order[i].Index, "order index", at);
+  }
+  d.Same(full.Block.size(), listing.Block.size(), "insertion list length", at);
+  for (std::size_t i = 0; i < full.Block.size() && i < listing.Block.size(); ++i) {
+    const TEntJwwBlock &a = full.Block[i], &b = listing.Block[i];
+    CompareBase(d, a.Base, b.Base, at);
+    d.SameReal(a.RefX, b.RefX, "insertion x", at);
+    d.SameReal(a.RefY, b.RefY, "insertion y", at);
+    d.SameReal(a.ScaleX, b.ScaleX, "insertion scale x", at);
+    d.SameReal(a.ScaleY, b.ScaleY, "insertion scale y", at);
+    d.SameReal(a.Angle, b.Angle, "insertion angle", at);
+    d.Same(a.BlockNumber, b.BlockNumber, "insertion block number", at);
+  }
+  d.Holds(listing.Sen.capacity() == 0 && listing.Enko.capacity() == 0 && listing.Ten.capacity() == 0 &&
+              listing.Moji.capacity() == 0 && listing.Sunpo.capacity() == 0 && listing.Solid.capacity() == 0,
+          "the listing holds records of a dropped kind", at);
+}
+
+std::int32_t StoredDefCount(const TJwwData& r) { return r.Header.BlockDefCount; }
+std::int32_t StoredDefCount(const TJwsData& r) { return r.StoredDefCount; }
+std::int32_t StoredEntityCount(const TJwwData& r) { return r.Header.EntityCount; }
+std::int32_t StoredEntityCount(const TJwsData& r) { return r.EntityCount; }
+
+// The first difference between a full and a listing load, or "".
+template <class TReader>
+std::string Difference(const TReader& full, bool fullOk, const TReader& listing, bool listingOk) {
+  Differ d;
+  d.Same(fullOk, listingOk, "load result");
+  d.Same(full.FailOffset(), listing.FailOffset(), "failure offset");
+  d.Same(full.BlockTreeCut(), listing.BlockTreeCut(), "tree cut");
+  d.Same(StoredEntityCount(full), StoredEntityCount(listing), "stored entity count");
+  d.Same(StoredDefCount(full), StoredDefCount(listing), "stored definition count");
+  d.Same(full.BlockDefCount, listing.BlockDefCount, "definition count");
+  d.Same(full.BlockDef.size(), listing.BlockDef.size(), "definition list length");
+  CompareLists(d, full.Entities, listing.Entities, -1);
+  for (std::size_t i = 0; i < full.BlockDef.size() && i < listing.BlockDef.size(); ++i) {
+    const auto &a = full.BlockDef[i], &b = listing.BlockDef[i];
+    const auto at = static_cast<std::int64_t>(i);
+    CompareBase(d, a.Base, b.Base, at);
+    d.Same(a.BlockNumber, b.BlockNumber, "definition block number", at);
+    d.Same(a.RefFlag, b.RefFlag, "definition reference flag", at);
+    d.Same(a.Stamp, b.Stamp, "definition stamp", at);
+    d.Same(a.Name, b.Name, "definition name", at);
+    d.Same(a.EntityCount, b.EntityCount, "definition entity count", at);
+    d.Same(a.Used, b.Used, "definition used mark", at);
+    d.Same(a.UseNumber, b.UseNumber, "definition use number", at);
+    CompareLists(d, a.Entities, b.Entities, at);
+  }
+  d.Same(full.UsedDefCount, listing.UsedDefCount, "used definition count");
+  d.Same(full.BlockTreeCount, listing.BlockTreeCount, "tree node count");
+  d.Same(full.BlockTree.size(), listing.BlockTree.size(), "tree length");
+  for (std::size_t i = 0; i < full.BlockTree.size() && i < listing.BlockTree.size(); ++i) {
+    const TEntJwwBlockTree &a = full.BlockTree[i], &b = listing.BlockTree[i];
+    const auto at = static_cast<std::int64_t>(i);
+    CompareBase(d, a.Base, b.Base, at);
+    d.Same(a.Level, b.Level, "node level", at);
+    d.Same(a.ParentIndex, b.ParentIndex, "node parent", at);
+    d.Same(a.BlockNumber, b.BlockNumber, "node block number", at);
+    d.Same(a.DefIndex, b.DefIndex, "node definition", at);
+    d.Same(a.Name, b.Name, "node name", at);
+    d.SameReal(a.X, b.X, "node x", at);
+    d.SameReal(a.Y, b.Y, "node y", at);
+    d.SameReal(a.M11, b.M11, "node m11", at);
+    d.SameReal(a.M12, b.M12, "node m12", at);
+    d.SameReal(a.M21, b.M21, "node m21", at);
+    d.SameReal(a.M22, b.M22, "node m22", at);
+  }
+  return d.First();
+}
+
+// --- the drawings ---------------------------------------------------------------
+
+struct Input {
+  std::string label;
+  bool jws = false;
+  std::vector<std::uint8_t> bytes;
+  std::string path;  // when set, loaded from this file instead
+};
+
+// Every kind of entity, a point with and without its tail, a solid with and
+// without its own colour, a text over 255 bytes and a dimension.
+std::vector<fx::Entity> EveryKind(std::int32_t insert) {
+  return {fx::Line(0, 0, 10, 10),
+          fx::Arc(5, 5, 2),
+          fx::Point(1, 2),
+          fx::Point(3, 4, fx::PlainBase(100, 1)),
+          fx::Text("\x82\x6c\x82\x72 font", std::string(300, 'T')),
+          fx::Dimension("1800"),
+          fx::Solid(0),
+          fx::Solid(0x123456, fx::PlainBase(1, 10)),
+          fx::Insertion(insert, 100, 50, 2, 3, 1.5707963267948966)};
+}
+
+struct Body {
+  const char* name;
+  fx::DrawingBody body;
+};
+
+std::vector<Body> Bodies() {
+  std::vector<Body> bodies;
+
+  fx::DrawingBody plain;
+  plain.Entities = EveryKind(1);
+  plain.Definitions = {fx::Definition(1, "door", EveryKind(2)),
+                       fx::Definition(2, "\x83\x68\x83\x41@@SFIGORGFLAG1", {fx::Arc(0, 0, 1), fx::Text("f", "D")}),
+                       fx::Definition(3, "never inserted", EveryKind(1))};
+  bodies.push_back({"every kind", plain});
+
+  fx::DrawingBody escapes;
+  escapes.Entities = {fx::WithTag(fx::Line(1, 1, 2, 2), fx::ClassTag{fx::TagForm::NewClass}),
+                      fx::WithTag(fx::Line(3, 3, 4, 4), fx::ClassTag{fx::TagForm::LongRef}),
+                      fx::WithTag(fx::Arc(0, 0, 1), fx::ClassTag{fx::TagForm::ShortRef}), fx::Insertion(7)};
+  escapes.EntityCount.Escape = true;
+  fx::BlockDefinition stamped = fx::Definition(7, std::string(260, 'B'), {fx::Point(0, 0), fx::Insertion(8)});
+  stamped.Stamp = 0x80000000u;
+  stamped.StampExtension = 0x0123456789ABCDEFull;
+  stamped.EntityCount.Escape = true;
+  fx::BlockDefinition top = fx::Definition(8, "top", {fx::Solid(0)});
+  top.Tag = fx::ClassTag{fx::TagForm::LongRef};
+  escapes.Definitions = {stamped, top};
+  escapes.DefinitionCount.Escape = true;
+  bodies.push_back({"escapes", escapes});
+
+  fx::DrawingBody cyclic;
+  cyclic.Entities = {fx::Insertion(1), fx::Insertion(3), fx::Insertion(9), fx::Text("f", "t")};
+  cyclic.Definitions = {fx::Definition(1, "A", {fx::Insertion(2), fx::Dimension("d")}),
+                        fx::Definition(2, "B", {fx::Insertion(1), fx::Insertion(3)}),
+                        fx::Definition(3, "self", {fx::Insertion(3), fx::Line(0, 0, 1, 1)}),
+                        fx::Definition(3, "second 3", {fx::Point(0, 0)})};
+  bodies.push_back({"cycles and a repeated number", cyclic});
+
+  fx::DrawingBody nested;
+  nested.Entities = {fx::Insertion(0), fx::Insertion(0, 10, 10, 1, 1, 0.5)};
+  for (int i = 0; i < 8; ++i) {
+    std::vector<fx::Entity> inside = {fx::Line(0, 0, i, i)};
+    if (i + 1 < 8) inside = {fx::Insertion(i + 1, 1, 0), fx::Line(0, 0, i, i), fx::Insertion(i + 1, 0, 1, 2, 2, 1)};
+    nested.Definitions.push_back(fx::Definition(i, "level " + std::to_string(i), inside));
+  }
+  bodies.push_back({"nested", nested});
+
+  fx::DrawingBody unknown;
+  unknown.Entities = {fx::Line(0, 0, 1, 1), fx::Unknown("CDataUnknown", {1, 2, 3, 4}), fx::Line(2, 2, 3, 3),
+                      fx::Insertion(1)};
+  unknown.Definitions = {fx::Definition(1, "after unknown", {fx::Text("f", "x"), fx::Insertion(1)})};
+  unknown.DefinitionCount.Value = 3;  // more than follow
+  bodies.push_back({"unknown class, short definitions", unknown});
+  return bodies;
+}
+
+void PutCount(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t count) {
+  const std::uint8_t word[6] = {0xFF,
+                                0xFF,
+                                static_cast<std::uint8_t>(count),
+                                static_cast<std::uint8_t>(count >> 8),
+                                static_cast<std::uint8_t>(count >> 16),
+                                static_cast<std::uint8_t>(count >> 24)};
+  for (std::size_t i = 0; i < 6 && at + i < bytes.size(); ++i) bytes[at + i] = word[i];
+}
+
+// Cut, bit-flipped and absurdly counted forms of one drawing, the way the
+// damaged-drawing sweep of the lister makes them; and every cut from its
+// entity count on (before that only the header is read, by one code).
+void AddDamaged(std::vector<Input>& inputs, const std::string& label, bool jws, const fx::WrittenDrawing& w,
+                std::mt19937& random) {
+  const std::vector<std::uint8_t>& whole = w.Bytes;
+  const std::size_t bodyStart = w.Layout.EntityCount > 8 ? w.Layout.EntityCount - 8 : 0;
+  for (std::size_t n = 0; n < whole.size(); n += n < bodyStart ? 97 : 1)
+    inputs.push_back({label + ", cut at " + std::to_string(n), jws, w.Prefix(n), {}});
+  std::vector<std::size_t> counts = {w.Layout.EntityCount, w.Layout.DefinitionCount};
+  for (const fx::DefinitionLayout& d : w.Layout.Definition) counts.push_back(d.EntityCount);
+  for (int k = 0; k < 120; ++k) {
+    std::vector<std::uint8_t> bytes = whole;
+    if (k % 3 != 2) {
+      for (int f = 0; f < 1 + k % 7; ++f)
+        bytes[std::uniform_int_distribution<std::size_t>(bodyStart, bytes.size() - 1)(random)] ^=
+            static_cast<std::uint8_t>(1u << (random() % 8));
+    } else {
+      const std::uint32_t absurd[] = {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 65537u, 10000000u, 65536u, 3u};
+      PutCount(bytes, counts[random() % counts.size()], absurd[random() % std::size(absurd)]);
+      if (random() % 2) bytes.resize(bytes.size() - random() % (bytes.size() / 2));
+    }
+    inputs.push_back({label + ", damaged " + std::to_string(k), jws, std::move(bytes), {}});
+  }
+}
+
+std::vector<Input> Inputs() {
+  std::vector<Input> inputs;
+  std::mt19937 random(20270105);
+  for (const Body& b : Bodies()) {
+    for (std::int32_t v : {220, 300, 351, 419, 420, 700}) {
+      const std::string label = std::string("JWW ") + std::to_string(v) + " " + b.name;
+      const fx::WrittenDrawing w = fx::WriteJww(v, b.body);
+      inputs.push_back({label, false, w.Bytes, {}});
+      if (v == 300 || v == 700) AddDamaged(inputs, label, false, w, random);
+    }
+    for (std::int32_t v : {0, 350, 351, 420, 700}) {
+      const std::string label = std::string("JWS ") + std::to_string(v) + " " + b.name;
+      const fx::WrittenDrawing w = fx::WriteJws(v, b.body);
+      inputs.push_back({label, true, w.Bytes, {}});
+      if (v == 350 || v == 700) AddDamaged(inputs, label, true, w, random);
+    }
+  }
+  // The users' drawings, from their files.
+  const fs::path real = TESSARO_REAL_DIR;
+  if (fs::is_directory(real)) {
+    for (const auto& entry : fs::recursive_directory_iterator(real)) {
+      if (!entry.is_regular_file()) continue;
+      std::string ext = entry.path().extension().string();
+      for (char& ch : ext) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+      if (ext != ".JWW" && ext != ".JWS") continue;
+      std::string cp932;  // the readers take CP932 paths
+      if (!platform::FsNameToCp932(entry.path().string(), cp932)) continue;
+      inputs.push_back({"real " + entry.path().string(), ext == ".JWS", {}, cp932});
+    }
+  }
+  return inputs;
+}
+
+template <class TReader>
+std::string LoadBoth(const Input& in) {
+  TReader full, listing;
+  bool fullOk, listingOk;
+  if (in.path.empty()) {
+    fullOk = full.LoadFromBytes(in.bytes.data(), in.bytes.size());
+    listingOk = listing.LoadListingFromBytes(in.bytes.data(), in.bytes.size());
+  } else {
+    fullOk = full.LoadFromFile(in.path);
+    listingOk = listing.LoadListingFromFile(in.path);
+    if (!fullOk) return "a real drawing did not load";
+  }
+  return Difference(full, fullOk, listing, listingOk);
+}
+
+TEST(ListingLoad, GivesWhatTheFullLoadGivesOverEveryDrawing) {
+  const std::vector<Input> inputs = Inputs();
+  ASSERT_GT(inputs.size(), 5000u);
+  int differing = 0, real = 0;
+  for (const Input& in : inputs) {
+    real += !in.path.empty();
+    const std::string diff = in.jws ? LoadBoth<TJwsData>(in) : LoadBoth<TJwwData>(in);
+    if (!diff.empty() && ++differing <= 10) ADD_FAILURE() << in.label << ": " << diff;
+  }
+  EXPECT_EQ(differing, 0);
+  if (fs::is_directory(TESSARO_REAL_DIR)) {
+    EXPECT_GT(real, 0);
+  }
+}
+
+// The listing load a second time, and after a full load, starts from the
+// reset state: no record of the earlier load is left in the dropped lists.
+TEST(ListingLoad, AfterAFullLoadHoldsNoRecordOfIt) {
+  fx::DrawingBody body;
+  body.Entities = EveryKind(1);
+  body.Definitions = {fx::Definition(1, "door", EveryKind(1))};
+  const auto w = fx::WriteJww(700, body);
+  TJwwData r;
+  ASSERT_TRUE(r.LoadFromBytes(w.Bytes.data(), w.Bytes.size()));
+  ASSERT_EQ(r.Entities.Sen.size(), 1u);
+  ASSERT_TRUE(r.LoadListingFromBytes(w.Bytes.data(), w.Bytes.size()));
+  EXPECT_EQ(r.Entities.SenCount, 1);
+  EXPECT_EQ(r.Entities.Sen.capacity(), 0u);
+  EXPECT_EQ(r.Entities.Moji.capacity(), 0u);
+  EXPECT_EQ(r.BlockDef[0].Entities.TenCount, 2);
+  EXPECT_EQ(r.BlockDef[0].Entities.Ten.capacity(), 0u);
+  ASSERT_EQ(r.BlockDef[0].Entities.Block.size(), 1u);
+  EXPECT_EQ(r.BlockDef[0].Entities.Block[0].ScaleY, 3.0);
+  EXPECT_EQ(r.BlockTreeCount, 1 + 1);  // the drawing's insertion, then the definition's own (a cycle, a leaf)
+}
+
+// The per-file step loads in full unless told otherwise, and gives the same
+// listed names and outcome at either depth.
+TEST(ListingLoad, ReadDrawingChoosesTheDepth) {
+  fx::DrawingBody body;
+  body.Entities = EveryKind(2);
+  body.Definitions = {fx::Definition(1, "one", EveryKind(2)), fx::Definition(2, "two@@SFIGORGFLAG")};
+  fx::TempFile file(fx::WriteJws(700, body).Bytes, "drawing.jws");
+  TDrawingReaders readers;
+  struct Seen {
+    std::vector<std::string> names;
+    std::size_t lines = 0;
+    std::int32_t lineCount = 0;
+    std::int32_t treeNodes = 0;
+    TDrawingOutcome outcome;
+  };
+  auto read = [&](auto... depth) {
+    Seen seen;
+    seen.outcome = ReadDrawing(
+        readers, TDrawingKind::Jws, file.Path(),
+        [&](auto& reader) {
+          seen.lines = reader.Entities.Sen.size() + reader.BlockDef[0].Entities.Sen.size();
+          seen.lineCount = reader.Entities.SenCount + reader.BlockDef[0].Entities.SenCount;
+          seen.treeNodes = reader.BlockTreeCount;
+        },
+        [&](std::string name) {
+          seen.names.push_back(std::move(name));
+          return true;
+        },
+        depth...);
+    return seen;
+  };
+  const Seen byDefault = read();
+  const Seen full = read(TLoadDepth::Full);
+  const Seen listing = read(TLoadDepth::Listing);
+  EXPECT_EQ(byDefault.lines, 2u);
+  EXPECT_EQ(full.lines, 2u);
+  EXPECT_EQ(listing.lines, 0u);
+  EXPECT_EQ(listing.lineCount, 2);
+  for (const Seen* s : {&byDefault, &full, &listing}) {
+    EXPECT_EQ(s->names, (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(s->outcome.Probed);
+    EXPECT_TRUE(s->outcome.Loaded);
+    EXPECT_EQ(s->treeNodes, 1);
+  }
+}
+
+}  // namespace
