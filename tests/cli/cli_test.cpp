@@ -238,4 +238,59 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
   EXPECT_NE(Cli("--help").Out.find("--jobs"), std::string::npos);
 }
 
+TEST_F(CliTest, HelpNamesTheChoicesNotTheirNumbers) {
+  const CliRun r = Cli("--help");
+  ASSERT_EQ(r.Status, 0);
+  EXPECT_NE(r.Out.find("--format txt|csv|json"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("--encoding utf8|sjis"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("ENUM"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("->"), std::string::npos) << r.Out;
+}
+
+TEST_F(CliTest, ChoicesAreNamesInAnyLetterCaseAndNothingElse) {
+  const fs::path drawing = dir_ / "one.jww";
+  fixtures::WriteFileBytes(drawing, JwwWithBlock("ONE"));
+  const std::string path = " '" + drawing.string() + "'";
+  const CliRun json = Cli("--format JSON" + path);
+  EXPECT_EQ(json.Status, 0) << json.Err;
+  EXPECT_TRUE(nlohmann::json::parse(json.Out).is_array()) << json.Out;
+  const CliRun csv = Cli("--format Csv --encoding SJIS" + path);
+  EXPECT_EQ(csv.Out, "\"one.jww\",\"" + drawing.string() + "\",\"ONE\"\r\n");
+  // The enumeration's numbers are no way to choose, and an error names the choices.
+  for (const char* bad : {"--format 2", "--format 0", "--encoding 1", "--format xml"}) {
+    const CliRun r = Cli(bad + path);
+    EXPECT_EQ(r.Status, 2) << bad;
+    EXPECT_EQ(r.Out, "") << bad;
+    EXPECT_EQ(r.Err.find("->"), std::string::npos) << r.Err;
+  }
+  EXPECT_NE(Cli("--format xml" + path).Err.find("txt|csv|json"), std::string::npos);
+}
+
+TEST_F(CliTest, JsonEndsWithALineFeed) {
+  const fs::path full = dir_ / "full";
+  fixtures::WriteFileBytes(full / "one.jww", JwwWithBlock("ONE"));
+  fixtures::WriteFileBytes(full / "two.jww", JwwWithBlock("TWO"));
+  const fs::path empty = dir_ / "empty";
+  fs::create_directories(empty);
+  const fs::path target = dir_ / "rows.json";
+  struct Case {
+    std::string Args;
+    std::size_t Objects;
+  };
+  for (const Case& c : {Case{"'" + full.string() + "'", 2}, Case{"--jobs 2 '" + full.string() + "'", 2},
+                        Case{"--limit 1 '" + full.string() + "'", 1}, Case{"'" + empty.string() + "'", 0},
+                        Case{"--tree '" + full.string() + "'", 2}}) {
+    const CliRun r = Cli("--format json " + c.Args);
+    EXPECT_EQ(r.Status, 0) << c.Args << r.Err;
+    ASSERT_GE(r.Out.size(), 3u) << c.Args;
+    EXPECT_EQ(r.Out.substr(r.Out.size() - 2), "]\n") << c.Args;
+    EXPECT_EQ(nlohmann::json::parse(r.Out).size(), c.Objects) << c.Args;
+  }
+  const CliRun toFile = Cli("--format json -o '" + target.string() + "' '" + full.string() + "'");
+  EXPECT_EQ(toFile.Status, 0) << toFile.Err;
+  const std::string written = ReadAll(target);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), '\n');
+}
+
 }  // namespace
