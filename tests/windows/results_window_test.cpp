@@ -128,7 +128,8 @@ void ResultsWindowTest::saveChoosesTheLayoutByExtension() {
     // A mnemonic clicks its button with a short animation, after the key.
     QTRY_COMPARE(dialogs.FileRequests.size(), std::size_t{1});
   });
-  const TFileDialogRequest& asked = dialogs.FileRequests.at(0);
+  QCOMPARE(dialogs.FileRequests.size(), std::size_t{1});
+  const TFileDialogRequest& asked = dialogs.FileRequests.front();
   QCOMPARE(asked.Kind, TFileDialogRequest::TKind::Save);
   QCOMPARE(asked.Filters, (QStringList{QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("CSVファイル(*.csv)")}));
   QCOMPARE(asked.DefaultSuffix, QStringLiteral("txt"));

@@ -1,8 +1,10 @@
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/codepage.h"
@@ -48,6 +50,10 @@ void CloseResultsWhenShown(TForm2& form2, TShownResults& shown, std::function<vo
       shown.Rows.push_back({form2.Grid.Cell(0, r), form2.Grid.Cell(1, r), form2.Grid.Cell(2, r)});
     shown.Status = form2.StatusBar1->currentMessage();
     shown.CurrentRow = form2.Grid.CurrentRow();
+    // Keys reach the window's shortcuts only once it is the active window,
+    // which a loaded machine may take a moment to make it.
+    QApplication::setActiveWindow(&form2);
+    (void)QTest::qWaitForWindowActive(&form2);
     if (whileShown) whileShown();
     form2.Button2Click();
   });
