@@ -78,7 +78,9 @@ bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& 
         run.Grid.SetCell(2, run.RowCounter, std::move(name));
         run.Grid.SetDefinition(run.RowCounter, definitionIndex);
         return true;
-      });
+      },
+      // The runs list names only: the entity records are decoded and dropped.
+      TLoadDepth::Listing);
   if (outcome.Probed && !outcome.Loaded) ++run.PartlyRead;
   return limit;
 }
