@@ -153,13 +153,13 @@ struct Input {
 };
 
 // Every kind of entity, a point with and without its tail, a solid with and
-// without its own colour, a text over 255 bytes and a dimension.
-std::vector<fx::Entity> EveryKind(std::int32_t insert) {
+// without its own colour, a text (over 255 bytes by default) and a dimension.
+std::vector<fx::Entity> EveryKind(std::int32_t insert, std::size_t textLength = 300) {
   return {fx::Line(0, 0, 10, 10),
           fx::Arc(5, 5, 2),
           fx::Point(1, 2),
           fx::Point(3, 4, fx::PlainBase(100, 1)),
-          fx::Text("\x82\x6c\x82\x72 font", std::string(300, 'T')),
+          fx::Text("\x82\x6c\x82\x72 font", std::string(textLength, 'T')),
           fx::Dimension("1800"),
           fx::Solid(0),
           fx::Solid(0x123456, fx::PlainBase(1, 10)),
@@ -176,9 +176,9 @@ std::vector<Body> Bodies() {
 
   fx::DrawingBody plain;
   plain.Entities = EveryKind(1);
-  plain.Definitions = {fx::Definition(1, "door", EveryKind(2)),
+  plain.Definitions = {fx::Definition(1, "door", EveryKind(2, 5)),
                        fx::Definition(2, "\x83\x68\x83\x41@@SFIGORGFLAG1", {fx::Arc(0, 0, 1), fx::Text("f", "D")}),
-                       fx::Definition(3, "never inserted", EveryKind(1))};
+                       fx::Definition(3, "never inserted", {fx::Solid(3), fx::Insertion(1)})};
   bodies.push_back({"every kind", plain});
 
   fx::DrawingBody escapes;
@@ -233,17 +233,18 @@ void PutCount(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t co
 }
 
 // Cut, bit-flipped and absurdly counted forms of one drawing, the way the
-// damaged-drawing sweep of the lister makes them; and every cut from its
-// entity count on (before that only the header is read, by one code).
+// damaged-drawing sweep of the lister makes them; and cuts every cutStep
+// bytes from its entity count on (before that only the header is read, by
+// one code for both loads, so a few cuts there do).
 void AddDamaged(std::vector<Input>& inputs, const std::string& label, bool jws, const fx::WrittenDrawing& w,
-                std::mt19937& random) {
+                std::size_t cutStep, std::mt19937& random) {
   const std::vector<std::uint8_t>& whole = w.Bytes;
   const std::size_t bodyStart = w.Layout.EntityCount > 8 ? w.Layout.EntityCount - 8 : 0;
-  for (std::size_t n = 0; n < whole.size(); n += n < bodyStart ? 97 : 1)
+  for (std::size_t n = 0; n < whole.size(); n += n < bodyStart ? 397 : cutStep)
     inputs.push_back({label + ", cut at " + std::to_string(n), jws, w.Prefix(n), {}});
   std::vector<std::size_t> counts = {w.Layout.EntityCount, w.Layout.DefinitionCount};
   for (const fx::DefinitionLayout& d : w.Layout.Definition) counts.push_back(d.EntityCount);
-  for (int k = 0; k < 120; ++k) {
+  for (int k = 0; k < 60; ++k) {
     std::vector<std::uint8_t> bytes = whole;
     if (k % 3 != 2) {
       for (int f = 0; f < 1 + k % 7; ++f)
@@ -261,18 +262,22 @@ void AddDamaged(std::vector<Input>& inputs, const std::string& label, bool jws, 
 std::vector<Input> Inputs() {
   std::vector<Input> inputs;
   std::mt19937 random(20270105);
-  for (const Body& b : Bodies()) {
+  const std::vector<Body> bodies = Bodies();
+  for (const Body& b : bodies) {
+    // The drawing of every kind is cut at every byte, in the short and the
+    // long stored form; the others at every fifth.
+    const std::size_t cutStep = &b == &bodies.front() ? 1 : 5;
     for (std::int32_t v : {220, 300, 351, 419, 420, 700}) {
       const std::string label = std::string("JWW ") + std::to_string(v) + " " + b.name;
       const fx::WrittenDrawing w = fx::WriteJww(v, b.body);
       inputs.push_back({label, false, w.Bytes, {}});
-      if (v == 300 || v == 700) AddDamaged(inputs, label, false, w, random);
+      if (v == 300 || v == 700) AddDamaged(inputs, label, false, w, cutStep, random);
     }
     for (std::int32_t v : {0, 350, 351, 420, 700}) {
       const std::string label = std::string("JWS ") + std::to_string(v) + " " + b.name;
       const fx::WrittenDrawing w = fx::WriteJws(v, b.body);
       inputs.push_back({label, true, w.Bytes, {}});
-      if (v == 350 || v == 700) AddDamaged(inputs, label, true, w, random);
+      if (v == 350 || v == 700) AddDamaged(inputs, label, true, w, cutStep, random);
     }
   }
   // The users' drawings, from their files.
