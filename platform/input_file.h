@@ -19,7 +19,7 @@ class InputFile {
   // readable.
   bool Open(const std::string& cp932Path);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != -1; }
 
   // The file's size when it was opened.
   std::uint64_t Size() const { return size_; }
@@ -29,7 +29,7 @@ class InputFile {
   std::size_t Read(void* dst, std::size_t n);
 
  private:
-  int fd_ = -1;
+  std::intptr_t handle_ = -1;  // a file descriptor, or a Win32 file HANDLE; -1 when closed
   std::uint64_t size_ = 0;
 };
 

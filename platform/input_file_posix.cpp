@@ -24,23 +24,23 @@ bool InputFile::Open(const std::string& cp932Path) {
     ::close(fd);
     return false;
   }
-  fd_ = fd;
+  handle_ = fd;
   size_ = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
 
 void InputFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (handle_ != -1) ::close(static_cast<int>(handle_));
+  handle_ = -1;
   size_ = 0;
 }
 
 std::size_t InputFile::Read(void* dst, std::size_t n) {
-  if (fd_ < 0) return 0;
+  if (handle_ == -1) return 0;
   auto* out = static_cast<char*>(dst);
   std::size_t done = 0;
   while (done < n) {
-    ssize_t r = ::read(fd_, out + done, n - done);
+    ssize_t r = ::read(static_cast<int>(handle_), out + done, n - done);
     if (r > 0) {
       done += static_cast<std::size_t>(r);
     } else if (r < 0 && errno == EINTR) {

@@ -1,9 +1,12 @@
 #include "platform/file_search.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <ctime>
@@ -18,6 +21,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A path from UTF-8 bytes, whatever the system's narrow code page.
+fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string Utf8Of(const fs::path& path) {
+  const std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class FileSearchTest : public ::testing::Test {
@@ -35,11 +45,11 @@ class FileSearchTest : public ::testing::Test {
 
   // UTF-8 relative path -> file holding bytes.
   void Put(const std::string& rel, const std::string& bytes = "x") {
-    const fs::path p = root_ / rel;
+    const fs::path p = root_ / Utf8Path(rel);
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }
-  std::string Cp932Root() const { return platform::Utf8ToCp932(root_.string()) + "/"; }
+  std::string Cp932Root() const { return platform::Utf8ToCp932(Utf8Of(root_)) + platform::kPathSeparator; }
 
   std::vector<platform::FolderEntry> List(const std::string& cp932Folder) {
     std::vector<platform::FolderEntry> entries;
@@ -54,7 +64,10 @@ class FileSearchTest : public ::testing::Test {
   fs::path root_;
 };
 
-TEST_F(FileSearchTest, EntriesComeSortedByTheirCp932Bytes) {
+TEST_F(FileSearchTest, PosixEntriesComeSortedByTheirCp932Bytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows lists a folder in the file system's own order";
+#endif
   // UTF-8 order: b, Ω (CE A9), ア (E3 82 A2), 表 (E8 A1 A8), ｱ (EF BD B1).
   // CP932 order: b, ア (83 41), Ω (83 B6), 表 (95 5C), ｱ (B1).
   for (const char* name : {"ｱ", "表", "Ω", "b", "ア"}) Put(name);
@@ -66,7 +79,9 @@ TEST_F(FileSearchTest, EntriesComeSortedByTheirCp932Bytes) {
 TEST_F(FileSearchTest, NamesCp932CannotHoldAreLeftOut) {
   Put("\xF0\x9F\x98\x80.jww");  // an emoji
   Put("caf\xC3\xA9.jww");       // é is not in CP932
-  Put("\xFF\xFE.jww");          // not even UTF-8
+#ifndef _WIN32
+  Put("\xFF\xFE.jww");  // not even UTF-8: a Linux name is any bytes
+#endif
   Put("ok.jww");
   const auto entries = List(Cp932Root());
   ASSERT_EQ(entries.size(), 1u);
@@ -75,7 +90,9 @@ TEST_F(FileSearchTest, NamesCp932CannotHoldAreLeftOut) {
 
 TEST_F(FileSearchTest, NamesTheCodePageWouldTurnIntoOthersAreNotListedAsThem) {
   // ¥ would become '\' and — would become ―: each would stand for the other file.
-  Put("a\\b.jww");
+  // On Windows '\' is the separator, so only the ¥ name can be there.
+  const bool backslashIsAName = platform::kPathSeparator != '\\';
+  if (backslashIsAName) Put("a\\b.jww");
   Put("a\xC2\xA5"
       "b.jww");
   Put("d\xE2\x80\x95/x.jww");  // d―
@@ -83,28 +100,33 @@ TEST_F(FileSearchTest, NamesTheCodePageWouldTurnIntoOthersAreNotListedAsThem) {
   const auto entries = List(Cp932Root());
   std::vector<std::string> names;
   for (const auto& e : entries) names.push_back(e.Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"a\\b.jww", "d\x81\x5C"}));
+  std::sort(names.begin(), names.end());  // Windows keeps the file system's order
+  std::vector<std::string> listed{"d\x81\x5C"};
+  if (backslashIsAName) listed.insert(listed.begin(), "a\\b.jww");
+  EXPECT_EQ(names, listed);
 
   std::vector<platform::FolderEntry> again;
   platform::FolderListingNotes notes;
   ASSERT_TRUE(platform::ListFolderEntries(Cp932Root(), again, &notes));
-  EXPECT_EQ(again.size(), 2u);
-  EXPECT_EQ(notes.EntriesMet, 6);  // ".", "..", the two listed and the two left out
+  EXPECT_EQ(again.size(), listed.size());
+  EXPECT_EQ(notes.EntriesMet, 4 + static_cast<int>(listed.size()));  // ".", "..", the listed and the two left out
   ASSERT_EQ(notes.Unrepresentable.size(), 2u);
   std::sort(notes.Unrepresentable.begin(), notes.Unrepresentable.end(),
             [](const auto& a, const auto& b) { return a.FsPath < b.FsPath; });
   const platform::UnrepresentableEntry& yen = notes.Unrepresentable[0];
-  EXPECT_EQ(yen.FsPath, (root_ / "a\xC2\xA5"
-                                 "b.jww")
-                            .string());
+  EXPECT_EQ(yen.FsPath, Utf8Of(root_ / Utf8Path("a\xC2\xA5"
+                                                "b.jww")));
   EXPECT_FALSE(yen.IsFolder || yen.IsHidden || yen.IsSystem);
   EXPECT_EQ(yen.MaskName.substr(yen.MaskName.size() - 4), ".jww");
   const platform::UnrepresentableEntry& dash = notes.Unrepresentable[1];
-  EXPECT_EQ(dash.FsPath, (root_ / "d\xE2\x80\x94").string());
+  EXPECT_EQ(dash.FsPath, Utf8Of(root_ / Utf8Path("d\xE2\x80\x94")));
   EXPECT_TRUE(dash.IsFolder);
 }
 
-TEST_F(FileSearchTest, EveryEntryMetIsCountedDotEntriesIncluded) {
+TEST_F(FileSearchTest, PosixEveryEntryMetIsCountedDotEntriesIncluded) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a dangling symbolic link needs a privilege on Windows; file_search_win32_test counts there";
+#else
   std::vector<platform::FolderEntry> entries;
   platform::FolderListingNotes notes;
   ASSERT_TRUE(platform::ListFolderEntries(Cp932Root(), entries, &notes));
@@ -119,9 +141,13 @@ TEST_F(FileSearchTest, EveryEntryMetIsCountedDotEntriesIncluded) {
   // A folder that cannot be read leaves the notes empty.
   EXPECT_FALSE(platform::ListFolderEntries(Cp932Root() + "missing/", entries, &notes));
   EXPECT_EQ(notes.EntriesMet, 0);
+#endif
 }
 
-TEST_F(FileSearchTest, ReadOnlyMeansNoWriteBitForAnyone) {
+TEST_F(FileSearchTest, PosixReadOnlyMeansNoWriteBitForAnyone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "mode bits are POSIX; Windows has the read-only attribute (file_search_win32_test)";
+#endif
   struct Case {
     fs::perms mode;
     bool readOnly;
@@ -140,7 +166,10 @@ TEST_F(FileSearchTest, ReadOnlyMeansNoWriteBitForAnyone) {
   }
 }
 
-TEST_F(FileSearchTest, AttributesSizeAndKinds) {
+TEST_F(FileSearchTest, PosixAttributesSizeAndKinds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, dot-file hiding and symbolic links are POSIX; file_search_win32_test has the attributes";
+#else
   Put("plain.jww", "0123456789");
   Put(".hidden.jww");
   Put("ro.jww");
@@ -192,9 +221,13 @@ TEST_F(FileSearchTest, AttributesSizeAndKinds) {
   ASSERT_NE(pipe, nullptr);
   EXPECT_TRUE(pipe->IsSystem);
   EXPECT_FALSE(pipe->IsArchive || pipe->IsFolder);
+#endif
 }
 
-TEST_F(FileSearchTest, WriteTimeIsLocalWithSecondsRoundedDownToEven) {
+TEST_F(FileSearchTest, PosixWriteTimeIsLocalWithSecondsRoundedDownToEven) {
+#ifdef _WIN32
+  GTEST_SKIP() << "utimensat is POSIX; file_search_win32_test sets the FILETIME";
+#else
   struct Case {
     int hour, minute, second;
     long nanos;
@@ -223,19 +256,23 @@ TEST_F(FileSearchTest, WriteTimeIsLocalWithSecondsRoundedDownToEven) {
     EXPECT_EQ(t.Minute, c.minute);
     EXPECT_EQ(t.Second, c.shownSecond) << c.second;
   }
+#endif
 }
 
 TEST_F(FileSearchTest, AFolderThatCannotBeReadListsNothing) {
   Put("file.jww");
   std::vector<platform::FolderEntry> entries(3);
-  EXPECT_FALSE(platform::ListFolderEntries(Cp932Root() + "missing/", entries));
+  EXPECT_FALSE(platform::ListFolderEntries(Cp932Root() + "missing" + platform::kPathSeparator, entries));
   EXPECT_TRUE(entries.empty());
-  EXPECT_FALSE(platform::ListFolderEntries(Cp932Root() + "file.jww/", entries));
+  EXPECT_FALSE(platform::ListFolderEntries(Cp932Root() + "file.jww" + platform::kPathSeparator, entries));
   EXPECT_FALSE(platform::ListFolderEntries("", entries));
   EXPECT_FALSE(platform::ListFolderEntries("\x81", entries));  // an unfinished CP932 character
 }
 
-TEST_F(FileSearchTest, ExistenceTests) {
+TEST_F(FileSearchTest, PosixExistenceTests) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder link needs a privilege on Windows; file_search_win32_test tests existence there";
+#endif
   Put("表/plan.jww");
   fs::create_directory_symlink(root_ / "表", root_ / "link");
   const std::string r = Cp932Root();
@@ -258,8 +295,9 @@ TEST_F(FileSearchTest, ExistenceTests) {
 TEST(ExecutablePath, NamesThisTestProgram) {
   const std::string exe = platform::ExecutablePath();
   ASSERT_FALSE(exe.empty());
-  EXPECT_EQ(exe.front(), '/');
-  EXPECT_EQ(fs::path(exe).filename(), "test_platform");
+  const fs::path path = Utf8Path(platform::Cp932ToUtf8(exe));
+  EXPECT_TRUE(path.is_absolute()) << exe;
+  EXPECT_EQ(path.stem(), "test_platform");
   EXPECT_TRUE(platform::FileExists(exe));
 }
 
@@ -284,7 +322,11 @@ TEST(PathRules, BreaksAreFoundOnlyWhereACharacterStarts) {
   EXPECT_FALSE(platform::EndsWithPathSeparator("C:", kWindowsPathRules));
   EXPECT_TRUE(platform::EndsWithPathSeparator("/data/", kPosixPathRules));
   EXPECT_FALSE(platform::EndsWithPathSeparator("/data\\", kPosixPathRules));
+#ifdef _WIN32
+  EXPECT_EQ(platform::kPathSeparator, '\\');
+#else
   EXPECT_EQ(platform::kPathSeparator, '/');
+#endif
 }
 
 TEST(EscKeySource, DefaultsToNeverDownAndFollowsTheInstalledSource) {

@@ -1,0 +1,54 @@
+#include <windows.h>
+
+#include <climits>
+
+#include "platform/input_file.h"
+#include "platform/wide_text_win32.h"
+
+namespace platform {
+
+InputFile::~InputFile() { Close(); }
+
+bool InputFile::Open(const std::string& cp932Path) {
+  Close();
+  std::wstring path;
+  if (!WidePathOf(cp932Path, path)) return false;
+  // Other programs may go on writing, renaming or deleting the drawing while
+  // it is read, as the CAD program itself lets them. A folder is refused by
+  // the open itself (no backup semantics).
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // A device (CON, NUL, COM1, a pipe) named like a drawing would block a read
+  // or never end: only a file on a disk is read.
+  LARGE_INTEGER size{};
+  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) || size.QuadPart < 0) {
+    ::CloseHandle(h);
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  size_ = static_cast<std::uint64_t>(size.QuadPart);
+  return true;
+}
+
+void InputFile::Close() {
+  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  size_ = 0;
+}
+
+std::size_t InputFile::Read(void* dst, std::size_t n) {
+  if (handle_ == -1) return 0;
+  auto* out = static_cast<char*>(dst);
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t left = n - done;
+    const DWORD ask = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), out + done, ask, &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace platform
