@@ -2,7 +2,8 @@
 // tessaro-cli does (every listed block name through TrimBlockName, the used
 // marks and the tree with --tree) and check the invariants that walk relies
 // on, so that a count running past its list is a finding even where reading
-// it would not fault.
+// it would not fault; and hold a listing load of the same bytes against the
+// full load.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/search_step.h"
 
@@ -20,14 +22,21 @@ namespace fuzz_detail {
   std::abort();
 }
 
+// Every count within its list; after a listing load the lists of the
+// dropped kinds hold nothing at all.
 template <class TLists>
-void CheckLists(const TLists& l) {
+void CheckLists(const TLists& l, TKeptRecords kept) {
   auto fits = [](std::int32_t count, std::size_t length) {
     return count >= 0 && static_cast<std::size_t>(count) <= length;
   };
+  if (!fits(l.BlockCount, l.Block.size())) Broken("the insertion count runs past its list");
+  if (kept == TKeptRecords::Insertions) {
+    if (!l.Sen.empty() || !l.Enko.empty() || !l.Ten.empty() || !l.Moji.empty() || !l.Sunpo.empty() || !l.Solid.empty())
+      Broken("a listing load kept a record of a dropped kind");
+    return;
+  }
   if (!fits(l.SenCount, l.Sen.size()) || !fits(l.EnkoCount, l.Enko.size()) || !fits(l.TenCount, l.Ten.size()) ||
-      !fits(l.MojiCount, l.Moji.size()) || !fits(l.SunpoCount, l.Sunpo.size()) || !fits(l.SolidCount, l.Solid.size()) ||
-      !fits(l.BlockCount, l.Block.size()))
+      !fits(l.MojiCount, l.Moji.size()) || !fits(l.SunpoCount, l.Sunpo.size()) || !fits(l.SolidCount, l.Solid.size()))
     Broken("an entity count runs past its list");
 }
 
@@ -36,12 +45,12 @@ void CheckLists(const TLists& l) {
 // Returns a value that depends on everything walked, so the walk is not
 // optimised away.
 template <class TReader>
-std::size_t WalkLoadedDrawing(const TReader& reader) {
+std::size_t WalkLoadedDrawing(const TReader& reader, TKeptRecords kept) {
   using fuzz_detail::Broken;
   std::size_t seen = 0;
   if (reader.BlockDefCount < 0 || static_cast<std::size_t>(reader.BlockDefCount) > reader.BlockDef.size())
     Broken("BlockDefCount runs past BlockDef");
-  fuzz_detail::CheckLists(reader.Entities);
+  fuzz_detail::CheckLists(reader.Entities, kept);
   for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
     const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
     const std::string listed = TrimBlockName(def.Name);
@@ -50,7 +59,7 @@ std::size_t WalkLoadedDrawing(const TReader& reader) {
     if (def.Used > 1) Broken("a used mark is neither 0 nor 1");
     if (def.Used == 1 && (def.UseNumber < 0 || def.UseNumber >= reader.UsedDefCount))
       Broken("a used definition's number is outside the used count");
-    fuzz_detail::CheckLists(def.Entities);
+    fuzz_detail::CheckLists(def.Entities, kept);
   }
   if (reader.BlockTreeCount < 0 || static_cast<std::size_t>(reader.BlockTreeCount) > reader.BlockTree.size())
     Broken("BlockTreeCount runs past BlockTree");
@@ -63,4 +72,51 @@ std::size_t WalkLoadedDrawing(const TReader& reader) {
     seen += node.Name.size() + static_cast<std::size_t>(node.Level);
   }
   return seen;
+}
+
+// What a listing load of the same bytes must give again: the load result,
+// where it stopped, the definitions with their names and used marks, and the
+// block tree. Kept apart from the reader so that the full load's records are
+// released before the listing load runs.
+struct TLoadSummary {
+  bool Ok = false;
+  std::uint64_t FailOffset = 0;
+  bool TreeCut = false;
+  std::int32_t UsedDefCount = 0;
+  std::vector<std::string> Names;
+  std::vector<std::int32_t> Definitions;  // used mark, use number, entity count, insertion count
+  std::vector<std::int32_t> Tree;         // definition, parent, block number of every node
+};
+
+template <class TReader>
+void Summarize(const TReader& reader, bool ok, TLoadSummary& s) {
+  s.Ok = ok;
+  s.FailOffset = reader.FailOffset();
+  s.TreeCut = reader.BlockTreeCut();
+  s.UsedDefCount = reader.UsedDefCount;
+  s.Names.clear();
+  s.Definitions.clear();
+  s.Tree.clear();
+  for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
+    const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
+    s.Names.push_back(def.Name);
+    s.Definitions.insert(s.Definitions.end(), {def.Used, def.UseNumber, def.EntityCount, def.Entities.BlockCount});
+  }
+  for (std::int32_t k = 0; k < reader.BlockTreeCount; ++k) {
+    const auto& node = reader.BlockTree[static_cast<std::size_t>(k)];
+    s.Tree.insert(s.Tree.end(), {node.DefIndex, node.ParentIndex, node.BlockNumber});
+  }
+}
+
+template <class TReader>
+void CheckListingMatches(const TLoadSummary& full, const TReader& listing, bool listingOk) {
+  using fuzz_detail::Broken;
+  TLoadSummary got;
+  Summarize(listing, listingOk, got);
+  if (full.Ok != got.Ok || full.FailOffset != got.FailOffset)
+    Broken("the listing load ends otherwise than the full load");
+  if (full.Names != got.Names || full.Definitions != got.Definitions || full.UsedDefCount != got.UsedDefCount)
+    Broken("a definition of the listing load differs from the full load's");
+  if (full.TreeCut != got.TreeCut || full.Tree != got.Tree)
+    Broken("the block tree of the listing load differs from the full load's");
 }

@@ -1,6 +1,7 @@
 // Bytes loaded as a JWS drawing through the reader's load (header, body and
-// block tree), then walked as tessaro-cli walks it. One reader is reused for
-// every input, as a search run reuses it for every file.
+// block tree), then walked as tessaro-cli walks it; then through the listing
+// load, walked and held against the full load. One reader serves every
+// input, as a search run reuses it for every file.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,9 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TJwsData reader;
-  reader.LoadFromBytes(data, size);
-  volatile std::size_t seen = WalkLoadedDrawing(reader);
+  static TLoadSummary full;
+  const bool ok = reader.LoadFromBytes(data, size);
+  volatile std::size_t seen = WalkLoadedDrawing(reader, TKeptRecords::All);
+  Summarize(reader, ok, full);
+  reader.Clear();
+  const bool listingOk = reader.LoadListingFromBytes(data, size);
+  seen = WalkLoadedDrawing(reader, TKeptRecords::Insertions);
   (void)seen;
+  CheckListingMatches(full, reader, listingOk);
   reader.Clear();
   return 0;
 }

@@ -92,8 +92,15 @@ inline std::int32_t ReadClassTag(ArchiveInput& in, TClassTable& table, const TCl
 bool ReadStoredCount(ArchiveInput& in, std::int32_t& count);
 
 // Stored counts up to this are always given room, so that a cut drawing keeps
-// the partial state it had.
+// the partial state it had. Fuzz builds lower it: there nearly every input
+// would otherwise build and destroy tens of thousands of empty definitions,
+// while a lower bound reaches the same code paths, both sides of the
+// bytes-left test included, at a fraction of the cost.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr std::int32_t kAlwaysAllocatedCount = 256;
+#else
 inline constexpr std::int32_t kAlwaysAllocatedCount = 65536;
+#endif
 
 // A stored count the reader refuses to allocate: negative, or above the
 // always-allocated count while the bytes left could not hold that many of

@@ -15,8 +15,15 @@
 #include "readers/jwwtype.h"
 
 // The tree stops growing here: a finite but exponential nesting of
-// definitions must not exhaust memory.
+// definitions must not exhaust memory. Fuzz builds stop it sooner: a drawing
+// of a few kilobytes reaches the bound, and at a million nodes each such
+// input costs seconds under the sanitizers, for no code that a lower bound
+// does not reach as well.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr std::int32_t kBlockTreeNodeLimit = 100000;
+#else
 inline constexpr std::int32_t kBlockTreeNodeLimit = 1000000;
+#endif
 // Bound on the parent links walked by the cycle test, so that a long chain of
 // definitions cannot make the test itself take too long.
 inline constexpr std::int64_t kBlockTreeChainStepLimit = 64 * 1000 * 1000;
