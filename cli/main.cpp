@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/console.h"
 #include "cli/parallel_read.h"
 #include "cli/report_writer.h"
 #include "cli/work_list.h"
@@ -40,9 +41,10 @@ class Progress {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TConsoleSession console(argc, argv);
   TCliOptions options;
   int exitCode = 0;
-  if (!ParseCliOptions(argc, argv, options, exitCode)) return exitCode;
+  if (!ParseCliOptions(console.Count(), console.Values(), options, exitCode)) return exitCode;
   platform::KeepFreedMemoryForReuse();
 
   bool allLoaded = true;
@@ -71,7 +73,9 @@ int main(int argc, char** argv) {
     request.SvgDir = options.SvgDir;
   }
 
-  TReportWriter writer(options.OutputFile.empty() ? stdout : nullptr, options);
+  // Rows for a console window are kept and written to it as text at the end.
+  const bool toConsole = options.OutputFile.empty() && console.StdoutIsConsole();
+  TReportWriter writer(options.OutputFile.empty() && !toConsole ? stdout : nullptr, options);
   Progress progress(platform::StderrIsTerminal(), items.size());
   long long rowsLeft = options.Limit;
   std::size_t done = 0;
@@ -105,6 +109,11 @@ int main(int argc, char** argv) {
       Warn(options.OutputFile + (status == platform::AtomicWriteStatus::CannotCreate
                                      ? ": cannot be created"
                                      : ": write failed; the file that was there is kept"));
+      return 1;
+    }
+  } else if (toConsole) {
+    if (!console.WriteToConsole(writer.TakeOutput(), options.Encoding == TOutputEncoding::Sjis)) {
+      Warn("console: write failed");
       return 1;
     }
   } else if (!writer.Good()) {

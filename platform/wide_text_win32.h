@@ -1,5 +1,5 @@
 // UTF-16, the Win32 API's text, to and from the program's CP932 and the
-// UTF-8 of file-system names. Only the *_win32.cpp files of platform/ use it.
+// UTF-8 of file-system names. Only the *_win32.cpp files use it.
 #pragma once
 
 #include <string>
