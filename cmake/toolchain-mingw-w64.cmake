@@ -27,5 +27,8 @@ set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-w64 CACHE PATH "")
 
 # The test programs are Windows programs: ctest runs them under Wine, and
 # lists their cases only when the tests run, never during the build.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# Debian 12 keeps the 64-bit loader out of PATH.
+find_program(TESSARO_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(TESSARO_WINE64 NAMES wine64 wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSARO_WINE64})
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
