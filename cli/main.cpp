@@ -9,7 +9,6 @@
 #include "cli/console.h"
 #include "cli/parallel_read.h"
 #include "cli/report_writer.h"
-#include "cli/work_list.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/memory.h"
@@ -19,13 +18,14 @@ namespace {
 
 void Warn(const std::string& message) { std::fprintf(stderr, "tessaro-cli: %s\n", message.c_str()); }
 
-// A one-line "[k/n] path" on stderr, rewritten in place.
+// A one-line "[k/n] path" on stderr, rewritten in place; n is the number of
+// drawings found so far, which grows while the walk goes on.
 class Progress {
  public:
-  Progress(bool shown, std::size_t total) : shown_(shown), total_(total) {}
-  void Show(std::size_t done, const std::string& cp932Path) {
+  explicit Progress(bool shown) : shown_(shown) {}
+  void Show(std::size_t done, std::size_t found, const std::string& cp932Path) {
     if (!shown_) return;
-    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total_, platform::Cp932ToUtf8(cp932Path).c_str());
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, found, platform::Cp932ToUtf8(cp932Path).c_str());
     std::fflush(stderr);
   }
   // Clears the line so that a warning or the end stands on its own line.
@@ -35,7 +35,6 @@ class Progress {
 
  private:
   bool shown_;
-  std::size_t total_;
 };
 
 }  // namespace
@@ -46,10 +45,6 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   if (!ParseCliOptions(console.Count(), console.Values(), options, exitCode)) return exitCode;
   platform::KeepFreedMemoryForReuse();
-
-  bool allLoaded = true;
-  std::vector<TWorkItem> items;
-  if (!BuildWorkList(options.Paths, options.Recursive, items, Warn)) allLoaded = false;
 
   // An output file is written whole at the end and replaces the old one only
   // once every byte is on disk, so a failed run never costs the file that was there.
@@ -76,12 +71,17 @@ int main(int argc, char** argv) {
   // Rows for a console window are kept and written to it as text at the end.
   const bool toConsole = options.OutputFile.empty() && console.StdoutIsConsole();
   TReportWriter writer(options.OutputFile.empty() && !toConsole ? stdout : nullptr, options);
-  Progress progress(platform::StderrIsTerminal(), items.size());
+  Progress progress(platform::StderrIsTerminal());
+  bool allLoaded = true;
   long long rowsLeft = options.Limit;
   std::size_t done = 0;
-  writer.Begin();
-  ReadInListOrder(items, options.Jobs, request, [&](TDrawingReport& report) {
-    progress.Show(++done, report.Path);
+  TReadEvents events;
+  events.Problem = [&](const std::string& message) {
+    progress.Clear();
+    Warn(message);
+  };
+  events.Report = [&](TDrawingReport& report, std::size_t found) {
+    progress.Show(++done, found, report.Path);
     if (!report.PictureFailures.empty()) {
       progress.Clear();
       for (const std::string& failure : report.PictureFailures) Warn(failure);
@@ -96,10 +96,12 @@ int main(int argc, char** argv) {
     const long long written = writer.Write(report, rowsLeft);
     if (rowsLeft >= 0) {
       rowsLeft -= written;
-      if (rowsLeft == 0 && done < items.size()) return false;
+      if (rowsLeft == 0) return false;
     }
     return writer.Good();
-  });
+  };
+  writer.Begin();
+  if (!ReadInWalkOrder(options.Paths, options.Recursive, options.Jobs, request, events)) allLoaded = false;
   writer.End();
   progress.Clear();
 

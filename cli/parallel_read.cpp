@@ -1,83 +1,151 @@
 #include "cli/parallel_read.h"
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
+#include "cli/walk_list.h"
+
 namespace {
 
-// How far the readers may run ahead of the consumer, per job: enough to keep
-// them busy, little enough that finished reports never pile up.
+// How many finished reports may wait for the writer, per job: enough that a
+// slow drawing does not stall the other jobs, few enough that memory holds
+// only a handful of drawings' lists per job.
 constexpr std::size_t kAheadPerJob = 16;
+
+// One drawing's report on its way from its reader to the writer. Drawing i
+// uses slot i % count in its round r = i / count: the slot's state is 2r
+// while it is free for that round and 2r + 1 once the report is in. Each
+// side waits on the slot it needs alone, so a finished drawing wakes only
+// the writer, and only when the writer waits for that very drawing.
+struct alignas(64) TSlot {
+  std::atomic<std::uint32_t> State{0};
+  std::optional<TDrawingReport> Report;
+};
+
+// Waits until state holds want; false when stop was set first.
+bool WaitForState(const std::atomic<std::uint32_t>& state, std::uint32_t want, const std::atomic<bool>* stop) {
+  for (;;) {
+    const std::uint32_t now = state.load(std::memory_order_acquire);
+    if (stop != nullptr && stop->load(std::memory_order_acquire)) return false;
+    if (now == want) return true;
+    state.wait(now, std::memory_order_acquire);
+  }
+}
+
+// One job: no threads, each drawing read as soon as the walk finds it.
+bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TReportRequest& request,
+               const TReadEvents& events) {
+  TDrawingReaders readers;
+  std::size_t found = 0;
+  std::size_t index = 0;
+  bool more = true;
+  return BuildWorkList(
+      fsPaths, recursive,
+      [&](std::vector<TWorkItem>& drawings) {
+        found += drawings.size();
+        for (const TWorkItem& item : drawings) {
+          if (!more) return;
+          TDrawingReport report = ReadDrawingReport(readers, item, index++, request);
+          more = events.Report(report, found);
+        }
+      },
+      events.Problem);
+}
+
+class TParallelRead {
+ public:
+  TParallelRead(int jobs, const TReportRequest& request)
+      : jobs_(static_cast<std::size_t>(jobs)),
+        slotCount_(kAheadPerJob * jobs_),
+        slots_(std::make_unique<TSlot[]>(slotCount_)),
+        request_(request) {}
+
+  bool Run(const std::vector<std::string>& fsPaths, bool recursive, const TReadEvents& events) {
+    bool walkGood = true;
+    std::thread walk([&] {
+      walkGood = BuildWorkList(
+          fsPaths, recursive, [&](std::vector<TWorkItem>& drawings) { list_.Append(drawings); },
+          [&](const std::string& message) { list_.Problem(message); });
+      list_.Close();
+    });
+    std::vector<std::thread> workers;
+    workers.reserve(jobs_);
+    for (std::size_t j = 0; j < jobs_; ++j) workers.emplace_back([this] { Work(); });
+
+    Write(events);
+    walk.join();
+    for (std::thread& t : workers) t.join();
+    return walkGood;
+  }
+
+ private:
+  std::uint32_t Round(std::size_t index) const { return static_cast<std::uint32_t>(index / slotCount_); }
+
+  void Work() {
+    // Each job has readers of its own: a reader holds one file at a time.
+    auto readers = std::make_unique<TDrawingReaders>();
+    while (!stop_.load(std::memory_order_acquire)) {
+      const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
+      const TWalkEntry* entry = list_.WaitFor(index);
+      if (entry == nullptr) return;
+      TSlot& slot = slots_[index % slotCount_];
+      if (!WaitForState(slot.State, 2 * Round(index), &stop_)) return;
+      slot.Report = ReadDrawingReport(*readers, entry->Item, index, request_);
+      slot.State.store(2 * Round(index) + 1, std::memory_order_release);
+      slot.State.notify_all();
+    }
+  }
+
+  // The calling thread: the walk's problems and the reports in walk order.
+  // Once events stop the reading, the rest of the walk is still followed
+  // for its problems.
+  void Write(const TReadEvents& events) {
+    bool reading = true;
+    for (std::size_t index = 0;; ++index) {
+      const TWalkEntry* entry = list_.WaitFor(index);
+      if (entry == nullptr) break;
+      for (const std::string& problem : entry->ProblemsBefore) events.Problem(problem);
+      if (!reading) continue;
+      TSlot& slot = slots_[index % slotCount_];
+      WaitForState(slot.State, 2 * Round(index) + 1, nullptr);
+      TDrawingReport report = std::move(*slot.Report);
+      slot.Report.reset();
+      slot.State.store(2 * Round(index) + 2, std::memory_order_release);
+      slot.State.notify_all();
+      if (!events.Report(report, list_.Found())) {
+        reading = false;
+        StopWorkers();
+      }
+    }
+    for (const std::string& problem : list_.TrailingProblems()) events.Problem(problem);
+  }
+
+  // Workers waiting for a slot see the stop once its state changes; those
+  // waiting for the walk are let go when it ends.
+  void StopWorkers() {
+    stop_.store(true, std::memory_order_release);
+    for (std::size_t s = 0; s < slotCount_; ++s) {
+      slots_[s].State.fetch_add(1, std::memory_order_acq_rel);
+      slots_[s].State.notify_all();
+    }
+  }
+
+  const std::size_t jobs_;
+  const std::size_t slotCount_;
+  std::unique_ptr<TSlot[]> slots_;
+  const TReportRequest& request_;
+  TWalkList list_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+};
 
 }  // namespace
 
-void ReadInListOrder(const std::vector<TWorkItem>& items, int jobs, const TReportRequest& request,
-                     const std::function<bool(TDrawingReport&)>& consume) {
-  if (jobs <= 1 || items.size() <= 1) {
-    TDrawingReaders readers;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      TDrawingReport report = ReadDrawingReport(readers, items[i], i, request);
-      if (!consume(report)) return;
-    }
-    return;
-  }
-
-  const std::size_t window = kAheadPerJob * static_cast<std::size_t>(jobs);
-  std::vector<std::optional<TDrawingReport>> done(items.size());
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0;      // the next item a reader takes
-  std::size_t consumed = 0;  // items handed to consume so far
-  bool stop = false;
-
-  auto worker = [&] {
-    // Each job has readers of its own: a reader holds one file at a time.
-    auto readers = std::make_unique<TDrawingReaders>();
-    for (;;) {
-      std::size_t index;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stop || next >= items.size() || next < consumed + window; });
-        if (stop || next >= items.size()) return;
-        index = next++;
-      }
-      TDrawingReport report = ReadDrawingReport(*readers, items[index], index, request);
-      {
-        std::lock_guard lock(mutex);
-        done[index] = std::move(report);
-      }
-      changed.notify_all();
-    }
-  };
-
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(jobs));
-  for (int j = 0; j < jobs; ++j) threads.emplace_back(worker);
-
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::optional<TDrawingReport> report;
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return done[i].has_value(); });
-      report = std::move(done[i]);
-      done[i].reset();
-    }
-    const bool more = consume(*report);
-    {
-      std::lock_guard lock(mutex);
-      consumed = i + 1;
-      if (!more) stop = true;
-    }
-    changed.notify_all();
-    if (!more) break;
-  }
-  {
-    std::lock_guard lock(mutex);
-    stop = true;
-  }
-  changed.notify_all();
-  for (std::thread& t : threads) t.join();
+bool ReadInWalkOrder(const std::vector<std::string>& fsPaths, bool recursive, int jobs, const TReportRequest& request,
+                     const TReadEvents& events) {
+  if (jobs <= 1) return ReadAlone(fsPaths, recursive, request, events);
+  return TParallelRead(jobs, request).Run(fsPaths, recursive, events);
 }

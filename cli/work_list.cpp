@@ -7,18 +7,23 @@
 
 namespace {
 
-void AddFolderDrawings(const std::string& prefix, std::vector<TWorkItem>& items) {
+// Copied out of the listing, which the next listing replaces.
+void AddFolderDrawings(const std::string& prefix,
+                       const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings) {
   ListFiles(prefix, "*.jw*", false);
+  std::vector<TWorkItem> drawings;
   for (int i = 0; i < FileListCount; ++i) {
     const TFileListFormat& entry = FileList[static_cast<std::size_t>(i)];
     const TDrawingKind kind = DrawingKindOf(entry.Ext);
-    if (kind != TDrawingKind::None) items.push_back({entry.FullPath, kind});
+    if (kind != TDrawingKind::None) drawings.push_back({entry.FullPath, kind});
   }
+  if (!drawings.empty()) onDrawings(drawings);
 }
 
 }  // namespace
 
-bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive, std::vector<TWorkItem>& items,
+bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
+                   const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings,
                    const std::function<void(const std::string& message)>& onError) {
   bool allGood = true;
   auto problem = [&](const std::string& fsPath, const char* what) {
@@ -39,11 +44,11 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive, std:
       std::string prefix = path;
       if (!EndsWithPathSeparator(prefix)) prefix += kPathSeparator;
       ClearLeftOutNames();
-      AddFolderDrawings(prefix, items);
+      AddFolderDrawings(prefix, onDrawings);
       if (recursive) {
         ListFolderTree(prefix);
         for (int s = 0; s < FolderTreeCount; ++s)
-          AddFolderDrawings(FolderTree[static_cast<std::size_t>(s)].FullPath + kPathSeparator, items);
+          AddFolderDrawings(FolderTree[static_cast<std::size_t>(s)].FullPath + kPathSeparator, onDrawings);
       }
       // A drawing or folder whose name CP932 cannot hold has no name to be
       // read by: each is named as the file system has it.
@@ -65,7 +70,8 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive, std:
       onError(fsPath + ": not a .jww or .jws file name; skipped");
       continue;
     }
-    items.push_back({path, kind});
+    std::vector<TWorkItem> named{{path, kind}};
+    onDrawings(named);
   }
   ClearListings();
   ClearLeftOutNames();

@@ -14,11 +14,16 @@ struct TWorkItem {
   TDrawingKind Kind = TDrawingKind::None;
 };
 
-// Expands the paths (file-system names) into drawings to read. Each problem
-// (a path that does not exist, cannot be read, or has a name CP932 cannot
-// hold exactly, and a drawing or folder met in a listed folder whose name
-// CP932 cannot hold, named by its file-system path) is reported once through
-// onError; the others are still expanded. Returns false when some path had a
-// problem.
-bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive, std::vector<TWorkItem>& items,
+// Walks the paths (file-system names) and hands the drawings on as it finds
+// them, so that reading can start before the walk ends: onDrawings gets the
+// drawings of each listed folder together (and a named file alone), in walk
+// order; it may move them away. Each problem (a path that does not exist,
+// cannot be read, or has a name CP932 cannot hold exactly, and a drawing or
+// folder met in a listed folder whose name CP932 cannot hold, named by its
+// file-system path, told after that path's drawings) is reported once
+// through onError at its place in the walk; the others are still expanded.
+// Returns false when some path had a problem. The walk uses the listings of
+// support/file_f.h: no other thread may list while it runs.
+bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
+                   const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings,
                    const std::function<void(const std::string& message)>& onError);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -58,9 +59,9 @@ void PutCount(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t co
   for (std::size_t i = 0; i < 6 && at + i < bytes.size(); ++i) bytes[at + i] = word[i];
 }
 
-TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
-  const fixtures::TempFolder temp;
-  const fs::path& root = temp.Path();
+// Writes perBase damaged drawings of each of seven sound ones into a folder
+// of its own (some one level deeper) under root; returns how many.
+int WriteDamagedTree(const fs::path& root, int perBase) {
   std::mt19937 random(20261222);
   int written = 0;
   const std::vector<Base> bases = Bases();
@@ -71,7 +72,7 @@ TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
     for (const DefinitionLayout& d : layout.Definition) counts.push_back(d.EntityCount);
     const fs::path folder = root / ("base" + std::to_string(b)) / (b % 2 ? "deeper" : "");
     fs::create_directories(folder);
-    for (int k = 0; k < 400; ++k) {
+    for (int k = 0; k < perBase; ++k) {
       std::vector<std::uint8_t> bytes = whole;
       switch (k % 4) {
         case 0:  // cut anywhere
@@ -95,7 +96,13 @@ TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
       ++written;
     }
   }
-  ASSERT_GE(written, 2000);
+  return written;
+}
+
+TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
+  const fixtures::TempFolder temp;
+  const fs::path& root = temp.Path();
+  ASSERT_GE(WriteDamagedTree(root, 400), 2000);
 
   const fs::path err = root / "stderr.txt";
   // A sanitizer report gets an exit status of its own, so it cannot pass for
@@ -116,6 +123,74 @@ TEST(DamagedTree, ListerEndsNormallyOnEveryDamagedDrawing) {
   // The largest child so far, in KiB: even with the sanitizers' own memory
   // the lister stays far below what a runaway allocation would take.
   EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak resident memory in KiB";
+}
+
+struct ListerRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+ListerRun Lister(const std::string& args, const fs::path& scratch) {
+  const fs::path out = scratch / "stdout";
+  const fs::path err = scratch / "stderr";
+  const std::string command = std::string("'") + TESSARO_CLI_PATH + "' " + args + " >'" + out.string() + "' 2>'" +
+                              err.string() + "' </dev/null";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
+}
+
+// Readers in parallel, with the walk still going on, give the very bytes of
+// one job: the rows, the JSON objects, stderr's messages (the walk's
+// problems among the drawings' own, in walk order) and the exit status,
+// also when a row limit ends the reading part way through a drawing.
+TEST(DamagedTree, ParallelJobsGiveTheBytesOfOneJob) {
+  const fixtures::TempFolder temp;
+  const fs::path tree = temp / "tree";
+  // Fewer drawings than above, for the 28 runs: still many rounds of the
+  // parallel readers' ring of reports at every number of jobs.
+  ASSERT_GE(WriteDamagedTree(tree, 60), 400);
+  // Walk problems between the drawings: a file and a folder whose names
+  // CP932 cannot hold (the yen sign), a path that does not exist, a file
+  // that is no drawing, and a folder named twice.
+  const std::string yen = "\xC2\xA5";
+  WriteFileBytes(tree / "base2" / ("a" + yen + ".jww"), "JwwData.");
+  WriteFileBytes(tree / "base3" / ("d" + yen) / "in.jww", "JwwData.");
+  WriteFileBytes(temp / "notes.txt", "no drawing");
+  const fs::path scratch = temp / "scratch";
+  fs::create_directories(scratch);
+  const std::string paths = "'" + (tree / "base1").string() + "' '" + (temp / "missing").string() + "' '" +
+                            tree.string() + "' '" + (temp / "notes.txt").string() + "' '" + (tree / "base4").string() +
+                            "'";
+
+  struct Case {
+    const char* Options;
+    bool Cut;  // the limit ends the reading before the walk's last drawing
+  };
+  for (const Case& c : {Case{"-r", false}, Case{"-r --limit 1", true}, Case{"-r --limit 900", true},
+                        Case{"-r --limit 100000000", false}, Case{"-r --format json --tree", false},
+                        Case{"-r --format json --limit 400", true}, Case{"", false}}) {
+    const std::string args = std::string(c.Options) + " " + paths;
+    const ListerRun one = Lister("--jobs 1 " + args, scratch);
+    ASSERT_EQ(one.Status, 1) << c.Options << one.Err.substr(0, 2000);
+    ASSERT_FALSE(one.Out.empty()) << c.Options;
+    EXPECT_NE(one.Err.find("missing: no such file or folder"), std::string::npos) << c.Options;
+    EXPECT_NE(one.Err.find("notes.txt: not a .jww or .jws file name"), std::string::npos) << c.Options;
+    EXPECT_EQ(one.Err.find("Sanitizer"), std::string::npos) << one.Err.substr(0, 4000);
+    EXPECT_EQ(one.Err.find("runtime error"), std::string::npos) << one.Err.substr(0, 4000);
+    if (c.Cut) {
+      // The problems of the walk after the cut are still told.
+      EXPECT_NE(one.Err.find((tree / "base3" / ("d" + yen)).string() + ": the name cannot"), std::string::npos)
+          << c.Options;
+      EXPECT_EQ(one.Err.find((tree / "base5").string()), std::string::npos) << c.Options;
+    }
+    for (int jobs : {2, 4, 8}) {
+      const ListerRun many = Lister("--jobs " + std::to_string(jobs) + " " + args, scratch);
+      EXPECT_EQ(many.Status, one.Status) << c.Options << " --jobs " << jobs;
+      EXPECT_TRUE(many.Out == one.Out) << c.Options << " --jobs " << jobs << ": stdout differs";
+      EXPECT_EQ(many.Err, one.Err) << c.Options << " --jobs " << jobs;
+    }
+  }
 }
 
 }  // namespace

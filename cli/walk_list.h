@@ -1,0 +1,59 @@
+// The drawings of a folder walk that is still going on: one thread, the
+// walk, appends them in its order while others take those already there, so
+// that reading starts with the first folder listed instead of after the last.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/work_list.h"
+
+struct TWalkEntry {
+  TWorkItem Item;
+  // The walk's problems met after the drawing before this one: told before
+  // this drawing's own messages, as one job tells them.
+  std::vector<std::string> ProblemsBefore;
+};
+
+class TWalkList {
+ public:
+  // The walk's side, one thread only.
+  // Held until the next drawing is appended, or to the end.
+  void Problem(std::string message);
+  // Appends the drawings and makes them visible to the readers at once:
+  // one wake-up per folder for readers that have caught up with the walk.
+  void Append(std::vector<TWorkItem>& drawings);
+  // No more drawings: readers waiting past the end are let go.
+  void Close();
+
+  // The readers' side, any thread.
+  // The entry at index, waiting while the walk may still append it; null
+  // once the walk has ended with fewer. Entries never move or change.
+  const TWalkEntry* WaitFor(std::size_t index) const;
+  // How many drawings the walk has found so far.
+  std::size_t Found() const { return static_cast<std::size_t>(state_.load(std::memory_order_acquire) >> 1); }
+  // The problems after the last drawing; for a thread that WaitFor told the
+  // walk ended.
+  const std::vector<std::string>& TrailingProblems() const { return trailing_; }
+
+ private:
+  // Entries live in segments of doubling size that are never moved, so that
+  // appending never touches what readers hold: segment k holds
+  // kFirstSegment << k entries.
+  static constexpr std::size_t kFirstSegment = 1024;
+  static constexpr std::size_t kSegments = 40;
+  TWalkEntry& At(std::size_t index) const;
+
+  std::array<std::unique_ptr<TWalkEntry[]>, kSegments> segments_;
+  // The published count shifted left by one, the lowest bit set once the
+  // walk has ended: readers learn both from one load.
+  std::atomic<std::uint64_t> state_{0};
+  std::size_t appended_ = 0;           // the walk's own count
+  std::vector<std::string> pending_;   // the walk's problems not yet attached
+  std::vector<std::string> trailing_;  // written before Close, read after it
+};
