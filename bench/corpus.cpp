@@ -295,9 +295,11 @@ std::filesystem::path FsPath(const std::filesystem::path& dir, const std::string
 }  // namespace
 
 std::string DescribePlan(const TCorpusPlan& p) {
-  return "tessaro-bench-corpus 1 seed=" + std::to_string(p.Seed) + " entities=" + std::to_string(p.LargeEntities) +
+  return "tessaro-bench-corpus 2 seed=" + std::to_string(p.Seed) + " entities=" + std::to_string(p.LargeEntities) +
          " definitions=" + std::to_string(p.LargeDefinitions) + " files=" + std::to_string(p.TreeFiles) +
-         " min=" + std::to_string(p.TreeMinBytes) + " max=" + std::to_string(p.TreeMaxBytes);
+         " min=" + std::to_string(p.TreeMinBytes) + " max=" + std::to_string(p.TreeMaxBytes) +
+         " small=" + std::to_string(p.SmallFiles) + " small_min=" + std::to_string(p.SmallMinBytes) +
+         " small_max=" + std::to_string(p.SmallMaxBytes);
 }
 
 std::string MakeDrawingBytes(std::uint64_t seed, std::int32_t version, bool jws, std::int32_t entities,
@@ -364,25 +366,47 @@ std::vector<std::filesystem::path> MakeFolders(const std::filesystem::path& root
   return folders;
 }
 
-}  // namespace
+// What one tree holds: how many files, their sizes and whether other and
+// broken files are among the drawings. Salts keep the trees' random streams
+// apart.
+struct TTreeShape {
+  std::int32_t Files = 0;
+  std::uint64_t MinBytes = 0;
+  std::uint64_t MaxBytes = 0;
+  bool Mixed = true;              // other, cut, empty and broken files too
+  std::uint64_t FolderSalt = 2;   // the folders and the file names
+  std::uint64_t FileSalt = 1000;  // file i draws from salt FileSalt + i
+};
 
-void WriteTree(const TCorpusPlan& plan, const std::filesystem::path& dir, unsigned threads) {
-  TRandom rnd(Mix(plan.Seed, 2));
+// The size of one file from u in [0, 1): every size from min to max, most of
+// them small, in the mixed tree (u cubed on a log scale); in the tree of
+// small drawings closer to even (u^1.2 on a linear scale, a mean of about
+// 95 KB between 5 and 200 KB).
+std::uint64_t FileBytes(const TTreeShape& shape, double u) {
+  const auto lo = static_cast<double>(shape.MinBytes);
+  const auto hi = static_cast<double>(shape.MaxBytes);
+  if (shape.Mixed) return static_cast<std::uint64_t>(lo * std::pow(hi / lo, u * u * u));
+  return static_cast<std::uint64_t>(lo + (hi - lo) * std::pow(u, 1.2));
+}
+
+void WriteTreeOf(const TTreeShape& shape, std::uint64_t seed, const std::filesystem::path& dir, unsigned threads) {
+  TRandom rnd(Mix(seed, shape.FolderSalt));
   const std::vector<std::filesystem::path> folders = MakeFolders(dir, rnd);
   for (const auto& f : folders) std::filesystem::create_directories(f);
 
   const TWords& w = Words();
-  std::vector<TTreeEntry> entries(static_cast<std::size_t>(plan.TreeFiles));
+  std::vector<TTreeEntry> entries(static_cast<std::size_t>(shape.Files));
   static const char* const kOtherExtensions[] = {".txt", ".pdf", ".dxf", ".jwk", ".bak", ".jwf"};
-  for (std::int32_t i = 0; i < plan.TreeFiles; ++i) {
+  for (std::int32_t i = 0; i < shape.Files; ++i) {
     TTreeEntry& e = entries[static_cast<std::size_t>(i)];
     const std::uint32_t r = rnd.Below(1000);
-    e.What = r < 940   ? TTreeEntry::Drawing
-             : r < 952 ? TTreeEntry::Truncated
-             : r < 962 ? TTreeEntry::Garbage
-             : r < 966 ? TTreeEntry::Empty
-             : r < 970 ? TTreeEntry::WrongSignature
-                       : TTreeEntry::Other;
+    e.What = !shape.Mixed ? TTreeEntry::Drawing
+             : r < 940    ? TTreeEntry::Drawing
+             : r < 952    ? TTreeEntry::Truncated
+             : r < 962    ? TTreeEntry::Garbage
+             : r < 966    ? TTreeEntry::Empty
+             : r < 970    ? TTreeEntry::WrongSignature
+                          : TTreeEntry::Other;
     e.Jws = rnd.Chance(0.25);
     std::string ext = e.Jws ? ".jws" : ".jww";
     if (rnd.Chance(0.3)) ext = e.Jws ? ".JWS" : ".JWW";
@@ -397,13 +421,10 @@ void WriteTree(const TCorpusPlan& plan, const std::filesystem::path& dir, unsign
   std::string error;
   auto work = [&] {
     try {
-      for (std::int32_t i = next++; i < plan.TreeFiles && !failed; i = next++) {
+      for (std::int32_t i = next++; i < shape.Files && !failed; i = next++) {
         const TTreeEntry& e = entries[static_cast<std::size_t>(i)];
-        TRandom fr(Mix(plan.Seed, 1000 + static_cast<std::uint64_t>(i)));
-        const double u = fr.Unit();
-        const double span = static_cast<double>(plan.TreeMaxBytes) / static_cast<double>(plan.TreeMinBytes);
-        const auto bytes =
-            static_cast<std::uint64_t>(static_cast<double>(plan.TreeMinBytes) * std::pow(span, u * u * u));
+        TRandom fr(Mix(seed, shape.FileSalt + static_cast<std::uint64_t>(i)));
+        const std::uint64_t bytes = FileBytes(shape, fr.Unit());
         if (e.What == TTreeEntry::Empty) {
           WriteFile(e.Path, std::string(), nullptr);
           continue;
@@ -414,15 +435,15 @@ void WriteTree(const TCorpusPlan& plan, const std::filesystem::path& dir, unsign
           WriteFile(e.Path, junk, nullptr);
           continue;
         }
-        TDrawingShape shape;
+        TDrawingShape drawing;
         static const std::int32_t kJwwVersions[] = {700, 700, 700, 700, 700, 700, 600, 600, 420, 351, 300, 250};
-        shape.Version = e.Jws ? (fr.Chance(0.8) ? 700 : 600) : kJwwVersions[fr.Below(12)];
-        shape.Jws = e.Jws;
-        shape.Entities = -1;
-        shape.ByteBudget = bytes;
-        shape.Definitions = static_cast<std::int32_t>(fr.Below(11));
-        shape.MeanDefinitionEntities = 20;
-        TDrawingWriter writer(shape, fr);
+        drawing.Version = e.Jws ? (fr.Chance(0.8) ? 700 : 600) : kJwwVersions[fr.Below(12)];
+        drawing.Jws = e.Jws;
+        drawing.Entities = -1;
+        drawing.ByteBudget = bytes;
+        drawing.Definitions = static_cast<std::int32_t>(fr.Below(11));
+        drawing.MeanDefinitionEntities = 20;
+        TDrawingWriter writer(drawing, fr);
         std::string head;
         std::string* body = nullptr;
         writer.Write(head, body);
@@ -441,6 +462,27 @@ void WriteTree(const TCorpusPlan& plan, const std::filesystem::path& dir, unsign
   for (unsigned t = 0; t < std::max(1u, threads); ++t) pool.emplace_back(work);
   for (std::thread& t : pool) t.join();
   if (failed) throw std::runtime_error(error);
+}
+
+}  // namespace
+
+void WriteTree(const TCorpusPlan& plan, const std::filesystem::path& dir, unsigned threads) {
+  TTreeShape shape;
+  shape.Files = plan.TreeFiles;
+  shape.MinBytes = plan.TreeMinBytes;
+  shape.MaxBytes = plan.TreeMaxBytes;
+  WriteTreeOf(shape, plan.Seed, dir, threads);
+}
+
+void WriteSmallTree(const TCorpusPlan& plan, const std::filesystem::path& dir, unsigned threads) {
+  TTreeShape shape;
+  shape.Files = plan.SmallFiles;
+  shape.MinBytes = plan.SmallMinBytes;
+  shape.MaxBytes = plan.SmallMaxBytes;
+  shape.Mixed = false;
+  shape.FolderSalt = 3;
+  shape.FileSalt = 1u << 30;  // far from the mixed tree's files
+  WriteTreeOf(shape, plan.Seed, dir, threads);
 }
 
 }  // namespace bench

@@ -1,7 +1,8 @@
-// tessaro-bench-corpus DIR [--seed N] [--entities N] [--definitions N] [--files N]
-// Writes the benchmark corpus into DIR: large.jww, large.jws and the folder
-// tree tree/, then plan.txt naming what was made (written last, so a corpus
-// cut short by an interrupted run is made anew).
+// tessaro-bench-corpus DIR [--seed N] [--entities N] [--definitions N] [--files N] [--small-files N]
+// Writes the benchmark corpus into DIR: large.jww, large.jws, the folder
+// tree tree/ and the tree of small drawings small/, then plan.txt naming
+// what was made (written last, so a corpus cut short by an interrupted run
+// is made anew).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,11 @@
 #include <thread>
 
 #include "bench/corpus.h"
+
+namespace {
+const char* const kUsage =
+    "usage: tessaro-bench-corpus DIR [--seed N] [--entities N] [--definitions N] [--files N] [--small-files N]\n";
+}  // namespace
 
 int main(int argc, char** argv) {
   bench::TCorpusPlan plan;
@@ -34,12 +40,14 @@ int main(int argc, char** argv) {
       plan.LargeDefinitions = static_cast<std::int32_t>(value());
     } else if (a == "--files") {
       plan.TreeFiles = static_cast<std::int32_t>(value());
+    } else if (a == "--small-files") {
+      plan.SmallFiles = static_cast<std::int32_t>(value());
     } else if (a == "--describe") {
       describeOnly = true;
     } else if (!a.empty() && a[0] != '-' && dir.empty()) {
       dir = a;
     } else {
-      std::cerr << "usage: tessaro-bench-corpus DIR [--seed N] [--entities N] [--definitions N] [--files N]\n";
+      std::cerr << kUsage;
       return 2;
     }
   }
@@ -48,16 +56,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (dir.empty()) {
-    std::cerr << "usage: tessaro-bench-corpus DIR [--seed N] [--entities N] [--definitions N] [--files N]\n";
+    std::cerr << kUsage;
     return 2;
   }
   try {
     const std::filesystem::path root(dir);
     std::filesystem::remove(root / "plan.txt");
     std::filesystem::remove_all(root / "tree");
+    std::filesystem::remove_all(root / "small");
     std::filesystem::create_directories(root / "tree");
+    std::filesystem::create_directories(root / "small");
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     bench::WriteLargeDrawings(plan, root);
-    bench::WriteTree(plan, root / "tree", std::max(1u, std::thread::hardware_concurrency()));
+    bench::WriteTree(plan, root / "tree", threads);
+    bench::WriteSmallTree(plan, root / "small", threads);
     std::ofstream(root / "plan.txt") << bench::DescribePlan(plan) << "\n";
   } catch (const std::exception& e) {
     std::cerr << "tessaro-bench-corpus: " << e.what() << "\n";
