@@ -2,46 +2,78 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "fixtures/test_files.h"
 #include "platform/codepage.h"
 #include "platform/key_state.h"
+#include "platform/path_rules.h"
 
 namespace fs = std::filesystem;
+using fixtures::Utf8Of;
+using fixtures::Utf8Path;
 
 namespace {
 
 const std::string kHyo = "\x95\x5C";  // 表: its second byte is the backslash
 
+// A path written with '/' in the system's own separator. No CP932 second byte
+// is '/', so this works on CP932 text too.
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '/', kPathSeparator);
+  return path;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(PathHelpers, SplitAndExtensionTable) {
   struct Case {
     std::string path, folder, name, ext, changed;  // changed: ChangeExt(path, ".dat")
   };
-  for (const Case& c : {
-           Case{"/a/b/plan.jww", "/a/b/", "plan.jww", ".JWW", "/a/b/plan.dat"},
-           Case{"/a/v1.2/readme", "/a/v1.2/", "readme", "", "/a/v1.2/readme.dat"},
-           Case{"/a/b.c/d.e.jWs", "/a/b.c/", "d.e.jWs", ".JWS", "/a/b.c/d.e.dat"},
-           Case{"plan", "", "plan", "", "plan.dat"},
-           Case{"plan.", "", "plan.", ".", "plan.dat"},
-           Case{"/a/b/", "/a/b/", "", "", "/a/b/.dat"},
-           Case{"/" + kHyo + "/" + kHyo + ".jww", "/" + kHyo + "/", kHyo + ".jww", ".JWW",
-                "/" + kHyo + "/" + kHyo + ".dat"},
-           // On Linux '\' and ':' are name characters.
-           Case{"/d/C:\\x.jw", "/d/", "C:\\x.jw", ".JW", "/d/C:\\x.dat"},
-           // Full-width letters are upper-cased; a second byte never is (0x83 0x61 is ヂ).
-           Case{"/d/p.\x82\x81\x83\x61", "/d/", "p.\x82\x81\x83\x61", ".\x82\x60\x83\x61", "/d/p.dat"},
-       }) {
+  // Written with '/', which stands for the system's separator.
+  std::vector<Case> cases{
+      Case{"/a/b/plan.jww", "/a/b/", "plan.jww", ".JWW", "/a/b/plan.dat"},
+      Case{"/a/v1.2/readme", "/a/v1.2/", "readme", "", "/a/v1.2/readme.dat"},
+      Case{"/a/b.c/d.e.jWs", "/a/b.c/", "d.e.jWs", ".JWS", "/a/b.c/d.e.dat"},
+      Case{"plan", "", "plan", "", "plan.dat"},
+      Case{"plan.", "", "plan.", ".", "plan.dat"},
+      Case{"/a/b/", "/a/b/", "", "", "/a/b/.dat"},
+      Case{"/" + kHyo + "/" + kHyo + ".jww", "/" + kHyo + "/", kHyo + ".jww", ".JWW", "/" + kHyo + "/" + kHyo + ".dat"},
+      // Full-width letters are upper-cased; a second byte never is (0x83 0x61 is ヂ).
+      Case{"/d/p.\x82\x81\x83\x61", "/d/", "p.\x82\x81\x83\x61", ".\x82\x60\x83\x61", "/d/p.dat"},
+  };
+  for (Case& c : cases) {
+    for (std::string* text : {&c.path, &c.folder, &c.changed}) *text = Native(*text);
+  }
+#ifdef _WIN32
+  // A drive colon ends the folder part too.
+  cases.push_back(Case{"C:plan.jww", "C:", "plan.jww", ".JWW", "C:plan.dat"});
+  cases.push_back(
+      Case{"C:\\" + kHyo + ".v2\\x.jw", "C:\\" + kHyo + ".v2\\", "x.jw", ".JW", "C:\\" + kHyo + ".v2\\x.dat"});
+#else
+  // On Linux '\' and ':' are name characters.
+  cases.push_back(Case{"/d/C:\\x.jw", "/d/", "C:\\x.jw", ".JW", "/d/C:\\x.dat"});
+#endif
+  for (const Case& c : cases) {
     EXPECT_EQ(FilePathOf(c.path), c.folder) << c.path;
     EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
     EXPECT_EQ(UpperFileExt(c.path), c.ext) << c.path;
     EXPECT_EQ(ChangeExt(c.path, ".dat"), c.changed) << c.path;
   }
-  EXPECT_EQ(ChangeExt("/a/b/plan.jww", ""), "/a/b/plan");
-  EXPECT_EQ(ChangeExt("/a/v1.2/readme", ""), "/a/v1.2/readme");
+  EXPECT_EQ(ChangeExt(Native("/a/b/plan.jww"), ""), Native("/a/b/plan"));
+  EXPECT_EQ(ChangeExt(Native("/a/v1.2/readme"), ""), Native("/a/v1.2/readme"));
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -62,13 +94,27 @@ class ListingTest : public ::testing::Test {
   }
 
   void Put(const std::string& utf8Rel, const std::string& bytes = "x") {
-    const fs::path p = root_ / utf8Rel;
+    const fs::path p = root_ / Utf8Path(utf8Rel);
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }
-  void Folder(const std::string& utf8Rel) { fs::create_directories(root_ / utf8Rel); }
+  void Folder(const std::string& utf8Rel) { fs::create_directories(root_ / Utf8Path(utf8Rel)); }
+  // Hides an entry whose name starts with '.': Linux hides it by that name,
+  // Windows by the hidden attribute, which it sets here.
+  void Hide(const std::string& utf8Rel) {
+#ifdef _WIN32
+    const fs::path p = root_ / Utf8Path(utf8Rel);
+    ASSERT_TRUE(::SetFileAttributesW(p.c_str(), ::GetFileAttributesW(p.c_str()) | FILE_ATTRIBUTE_HIDDEN)) << utf8Rel;
+#else
+    ASSERT_EQ(FileNameOf(utf8Rel).front(), '.') << utf8Rel;
+#endif
+  }
   // The CP932 path of the root, with the separator the listing routines expect.
-  std::string Top() const { return platform::Utf8ToCp932(root_.string()) + "/"; }
+  std::string Top() const { return platform::Utf8ToCp932(Utf8Of(root_)) + kPathSeparator; }
+  // A CP932 path below the root, written with '/'.
+  std::string Under(const std::string& cp932Rel) const { return Top() + Native(cp932Rel); }
+  // The file-system path (UTF-8) of an entry of the root, as LeftOutNames records it.
+  std::string FsPathOf(const std::string& utf8Name) const { return Utf8Of(root_) + kPathSeparator + utf8Name; }
 
   static std::vector<std::string> ListedNames() {
     std::vector<std::string> names;
@@ -88,6 +134,8 @@ TEST_F(ListingTest, MaskMatchesAsTheSystemSearchDoes) {
   for (const char* name : {"plan.jww", "PLAN2.JWS", "plan.jwk", "plan.jw", "note.txt", "x.jww.bak", ".hidden.jww",
                            "README", "a.b.Jwc", "plan1.jww"})
     Put(name);
+  Hide(".hidden.jww");
+  // The names in byte order; the order of the listing itself is another test's.
   struct Case {
     std::string mask;
     std::vector<std::string> names;
@@ -108,8 +156,18 @@ TEST_F(ListingTest, MaskMatchesAsTheSystemSearchDoes) {
            Case{"*.dxf", {}},
        }) {
     EXPECT_EQ(ListFiles(Top(), c.mask, false), static_cast<int>(c.names.size())) << c.mask;
-    EXPECT_EQ(ListedNames(), c.names) << c.mask;
+    EXPECT_EQ(Sorted(ListedNames()), c.names) << c.mask;
   }
+}
+
+TEST_F(ListingTest, PosixListFilesKeepsTheByteOrderOfTheNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows lists a folder in the file system's own order";
+#endif
+  for (const char* name : {"b.jww", "README", "a.b.Jwc", "PLAN2.JWS", "_x.jww", "表.jww", "A.jww"}) Put(name);
+  ASSERT_EQ(ListFiles(Top(), "*", false), 7);
+  EXPECT_EQ(ListedNames(),
+            (std::vector<std::string>{"A.jww", "PLAN2.JWS", "README", "_x.jww", "a.b.Jwc", "b.jww", kHyo + ".jww"}));
 }
 
 TEST_F(ListingTest, RecordsCarryPathExtensionSizeAndKind) {
@@ -131,14 +189,15 @@ TEST_F(ListingTest, RecordsCarryPathExtensionSizeAndKind) {
   EXPECT_EQ(hyo.Size, 3);
   EXPECT_TRUE(FileExistsAt(hyo.FullPath));
   EXPECT_FALSE(FolderExistsAt(hyo.FullPath));
-  EXPECT_TRUE(FolderExistsAt(Top() + "sub"));
-  EXPECT_FALSE(FileExistsAt(Top() + "sub"));
+  EXPECT_TRUE(FolderExistsAt(Under("sub")));
+  EXPECT_FALSE(FileExistsAt(Under("sub")));
 }
 
 TEST_F(ListingTest, FoldersOnlyWhenAsked) {
   Folder("A");
   Folder("B.jwfolder");
   Folder(".hidden");
+  Hide(".hidden");
   EXPECT_EQ(ListFiles(Top(), "*.*", false), 0);
   ASSERT_EQ(ListFiles(Top(), "*.*", true), 2);
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A", "B.jwfolder"}));
@@ -160,7 +219,7 @@ TEST_F(ListingTest, ListGrowsInStepsOfAHundred) {
   // A later listing replaces the earlier one; a missing folder lists nothing.
   EXPECT_EQ(ListFiles(Top(), "f1000.*", false), 1);
   EXPECT_EQ(FileList.size(), 100u);
-  EXPECT_EQ(ListFiles(Top() + "missing/", "*.*", true), 0);
+  EXPECT_EQ(ListFiles(Under("missing/"), "*.*", true), 0);
   EXPECT_EQ(FileListCount, 0);
   EXPECT_TRUE(FileList.empty());
 }
@@ -170,6 +229,25 @@ TEST_F(ListingTest, SizeIsTheLowThirtyTwoBitsSigned) {
   fs::resize_file(root_ / "big.jww", 3ull << 30);  // sparse: 3 GiB
   ASSERT_EQ(ListFiles(Top(), "*.jww", false), 1);
   EXPECT_EQ(FileList[0].Size, -1073741824);
+}
+
+// Sets the last write of a file or a folder. The library cannot set a
+// folder's on Windows (its utime opens files only); the system call can.
+void SetWriteTime(const fs::path& path, std::chrono::system_clock::time_point when) {
+#ifdef _WIN32
+  // FILETIME counts 100 ns steps from 1601-01-01, 11644473600 s before 1970-01-01.
+  using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
+  const long long ticks =
+      std::chrono::duration_cast<Ticks>(when.time_since_epoch()).count() + 11644473600LL * 10000000LL;
+  const FILETIME ft{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+  HANDLE h = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  EXPECT_TRUE(::SetFileTime(h, nullptr, nullptr, &ft)) << path;
+  ::CloseHandle(h);
+#else
+  fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
+#endif
 }
 
 TEST_F(ListingTest, DateAndTimeTextsInTwoSecondSteps) {
@@ -190,9 +268,9 @@ TEST_F(ListingTest, DateAndTimeTextsInTwoSecondSteps) {
     local.tm_sec = c.second;
     local.tm_isdst = -1;
     const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(900);
-    fs::last_write_time(root_ / "t.jww", std::chrono::file_clock::from_sys(when));
+    SetWriteTime(root_ / "t.jww", when);
     Folder("d");
-    fs::last_write_time(root_ / "d", std::chrono::file_clock::from_sys(when));
+    SetWriteTime(root_ / "d", when);
     ASSERT_EQ(ListFiles(Top(), "t.jww", false), 1);
     EXPECT_EQ(FileList[0].DateText, c.date);
     EXPECT_EQ(FileList[0].TimeText, c.time);
@@ -203,7 +281,11 @@ TEST_F(ListingTest, DateAndTimeTextsInTwoSecondSteps) {
 }
 
 TEST_F(ListingTest, FolderTreeIsBreadthFirstWithParentsAndDepths) {
+  // Names in the same order by their bytes and by NTFS's rule, which ignores
+  // letter case: the order of each level is the file system's.
   for (const char* f : {"A/A1", "A/A2/deep", "B/B1", ".H/inner", "A/.hidden"}) Folder(f);
+  Hide(".H");
+  Hide("A/.hidden");
   Put("A/file.jww");
   Put("top.jww");
   ASSERT_EQ(ListFolderTree(Top()), 6);
@@ -214,16 +296,16 @@ TEST_F(ListingTest, FolderTreeIsBreadthFirstWithParentsAndDepths) {
     EXPECT_EQ(FolderTree[i].Depth, depths[i]) << i;
   }
   EXPECT_EQ(FolderTree[0].ParentPath, Top());
-  EXPECT_EQ(FolderTree[0].FullPath, Top() + "A");
-  EXPECT_EQ(FolderTree[5].ParentPath, Top() + "A/A2/");
-  EXPECT_EQ(FolderTree[5].FullPath, Top() + "A/A2/deep");
+  EXPECT_EQ(FolderTree[0].FullPath, Under("A"));
+  EXPECT_EQ(FolderTree[5].ParentPath, Under("A/A2/"));
+  EXPECT_EQ(FolderTree[5].FullPath, Under("A/A2/deep"));
   EXPECT_EQ(FolderTree.size(), 100u);
 
   // A later walk replaces the earlier one; a missing top folder has no subfolders.
-  EXPECT_EQ(ListFolderTree(Top() + "B/"), 1);
-  EXPECT_EQ(FolderTree[0].FullPath, Top() + "B/B1");
+  EXPECT_EQ(ListFolderTree(Under("B/")), 1);
+  EXPECT_EQ(FolderTree[0].FullPath, Under("B/B1"));
   EXPECT_EQ(FolderTree[0].ParentIndex, -1);
-  EXPECT_EQ(ListFolderTree(Top() + "missing/"), 0);
+  EXPECT_EQ(ListFolderTree(Under("missing/")), 0);
   EXPECT_TRUE(FolderTree.empty());
 
   ClearListings();
@@ -234,12 +316,15 @@ TEST_F(ListingTest, FolderTreeIsBreadthFirstWithParentsAndDepths) {
 TEST_F(ListingTest, FolderTreeWithJapaneseNames) {
   Folder("表/図面");
   ASSERT_EQ(ListFolderTree(Top()), 2);
-  EXPECT_EQ(FolderTree[1].FullPath, Top() + kHyo + "/" + platform::Utf8ToCp932("図面"));
-  EXPECT_EQ(FolderTree[1].ParentPath, Top() + kHyo + "/");
+  EXPECT_EQ(FolderTree[1].FullPath, Under(kHyo + "/" + platform::Utf8ToCp932("図面")));
+  EXPECT_EQ(FolderTree[1].ParentPath, Under(kHyo + "/"));
   EXPECT_TRUE(FolderExistsAt(FolderTree[1].FullPath));
 }
 
-TEST_F(ListingTest, LinksBackUpThePathAreNotEntered) {
+TEST_F(ListingTest, PosixLinksBackUpThePathAreNotEntered) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder symbolic links need a privilege on Windows, and Wine cannot make them";
+#endif
   Folder("A/A1");
   Folder("B");
   fs::create_directory_symlink(root_, root_ / "A/A1/up");      // back to the top
@@ -255,7 +340,10 @@ TEST_F(ListingTest, LinksBackUpThePathAreNotEntered) {
   EXPECT_EQ(FolderTree[4].Depth, 2);
 }
 
-TEST_F(ListingTest, AFolderBehindALinkThatSortsFirstIsStillListed) {
+TEST_F(ListingTest, PosixAFolderBehindALinkThatSortsFirstIsStillListed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder symbolic links need a privilege on Windows, and Wine cannot make them";
+#endif
   Put("sub/x.jww");
   Folder("sub/inner");
   fs::create_directory_symlink(root_ / "sub", root_ / "alias");
@@ -266,7 +354,10 @@ TEST_F(ListingTest, AFolderBehindALinkThatSortsFirstIsStillListed) {
             (std::vector<std::string>{Top() + "alias", Top() + "sub", Top() + "alias/inner", Top() + "sub/inner"}));
 }
 
-TEST_F(ListingTest, LinksBetweenSiblingsEndWhereTheyWouldTurnBack) {
+TEST_F(ListingTest, PosixLinksBetweenSiblingsEndWhereTheyWouldTurnBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder symbolic links need a privilege on Windows, and Wine cannot make them";
+#endif
   Folder("A");
   Folder("B");
   fs::create_directory_symlink(root_ / "B", root_ / "A/toB");
@@ -277,7 +368,10 @@ TEST_F(ListingTest, LinksBetweenSiblingsEndWhereTheyWouldTurnBack) {
   EXPECT_EQ(FolderTree[3].FullPath, Top() + "B/toA");
 }
 
-TEST_F(ListingTest, ATreeOfLinksIsCutAtTheFolderLimit) {
+TEST_F(ListingTest, PosixATreeOfLinksIsCutAtTheFolderLimit) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder symbolic links need a privilege on Windows, and Wine cannot make them";
+#endif
   // Ten levels, each holding two links to the next: 2 + 4 + ... + 512 paths.
   for (int level = 0; level < 10; ++level) Folder("L" + std::to_string(level));
   for (int level = 0; level < 9; ++level) {
@@ -294,32 +388,37 @@ TEST_F(ListingTest, ATreeOfLinksIsCutAtTheFolderLimit) {
 }
 
 TEST_F(ListingTest, NamesCp932CannotHoldAreLeftOutAndRecorded) {
-  Put("a\\b.jww");
+#ifdef _WIN32
+  const std::string plain = "a_b.jww";  // '\' cannot be in a Windows name
+#else
+  const std::string plain = "a\\b.jww";
+#endif
+  Put(plain);
   Put("a\xC2\xA5"
-      "b.jww");                // ¥: would read as a\b.jww
-  Put("caf\xC3\xA9.txt");      // not a drawing: not what "*.jw*" would list
-  Put(".caf\xC3\xA9.jww");     // hidden
+      "b.jww");             // ¥: would read as a\b.jww
+  Put("caf\xC3\xA9.txt");   // not a drawing: not what "*.jw*" would list
+  Put(".caf\xC3\xA9.jww");  // hidden
+  Hide(".caf\xC3\xA9.jww");
   Put("d\xE2\x80\x95/x.jww");  // d― (U+2015)
   Put("d\xE2\x80\x94/y.jww");  // d— (U+2014): would be entered as d―
   Put("d\xE2\x80\x94/in\xC3\xA9/z.jww");
   ClearLeftOutNames();
   ASSERT_EQ(ListFiles(Top(), "*.jw*", false), 1);
-  EXPECT_EQ(FileList[0].Name, "a\\b.jww");
-  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{(root_ / "a\xC2\xA5"
-                                                             "b.jww")
-                                                        .string()}));
+  EXPECT_EQ(FileList[0].Name, plain);
+  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{FsPathOf("a\xC2\xA5"
+                                                             "b.jww")}));
 
   // The record goes on across listings until it is cleared.
   ASSERT_EQ(ListFolderTree(Top()), 1);
   EXPECT_EQ(FolderTree[0].Name, "d\x81\x5C");
   ASSERT_EQ(LeftOutNames.size(), 2u);
-  EXPECT_EQ(LeftOutNames[1], (root_ / "d\xE2\x80\x94").string());
-  ASSERT_EQ(ListFiles(Top() + "d\x81\x5C/", "*.*", true), 1);
+  EXPECT_EQ(LeftOutNames[1], FsPathOf("d\xE2\x80\x94"));
+  ASSERT_EQ(ListFiles(Under("d\x81\x5C/"), "*.*", true), 1);
   EXPECT_EQ(FileList[0].Name, "x.jww");
   EXPECT_EQ(LeftOutNames.size(), 2u);
 
   ClearLeftOutNames();
-  EXPECT_EQ(ListFiles(Top(), "*.*", true), 2);  // a\b.jww and d―
+  EXPECT_EQ(ListFiles(Top(), "*.*", true), 2);  // the plain name and d―
   EXPECT_EQ(LeftOutNames.size(), 3u);           // a¥b.jww, café.txt and d—
   ClearLeftOutNames();
   EXPECT_TRUE(LeftOutNames.empty());
@@ -336,13 +435,18 @@ TEST_F(ListingTest, EscIsPolledForEveryEntryMetDotEntriesIncluded) {
   // Hidden entries and files are polled too.
   Put(".hidden.jww");
   Folder(".hiddenFolder");
+  Hide(".hidden.jww");
+  Hide(".hiddenFolder");
   Put("f.jww");
   calls = 0;
   EXPECT_EQ(ListFolderTree(Top()), 0);
   EXPECT_EQ(calls, 5);
 }
 
-TEST_F(ListingTest, LinkToAnOutsideFolderIsWalkedOnce) {
+TEST_F(ListingTest, PosixLinkToAnOutsideFolderIsWalkedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder symbolic links need a privilege on Windows, and Wine cannot make them";
+#endif
   Folder("outside/X");
   Folder("top");
   fs::create_directory_symlink(root_ / "outside", root_ / "top/link");
@@ -385,7 +489,11 @@ TEST_F(ListingTest, EscDoesNotStopListFiles) {
 
 TEST(ExeFileName, IsThisTestProgram) {
   const std::string exe = ExeFileName();
+#ifdef _WIN32
+  EXPECT_EQ(FileNameOf(exe), "test_support.exe");
+#else
   EXPECT_EQ(FileNameOf(exe), "test_support");
+#endif
   EXPECT_TRUE(FileExistsAt(exe));
   EXPECT_TRUE(FolderExistsAt(FilePathOf(exe)));
 }
