@@ -16,6 +16,7 @@
 #include "fixtures/test_files.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/path_rules.h"
 
 namespace {
 
@@ -26,6 +27,13 @@ constexpr auto WriteBytes = fixtures::WriteFileBytes;
 using platform::Utf8ToCp932;
 
 constexpr auto Cp932Of = fixtures::Cp932PathOf;
+using fixtures::Utf8Path;
+
+// A path written with '/' in the system's own separator.
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '/', kPathSeparator);
+  return path;
+}
 
 TResultsGrid GridOf(const std::vector<std::array<std::string, 3>>& rows) {
   TResultsGrid grid;
@@ -92,11 +100,13 @@ TEST_F(SaveResultsTest, TheExtensionInAnyLetterCaseChoosesTheLayout) {
 }
 
 TEST_F(SaveResultsTest, AJapaneseFileNameIsWrittenThere) {
-  fs::create_directories(dir_ / "保存先");
+  const fs::path folder = dir_ / Utf8Path("保存先");
+  fs::create_directories(folder);
   std::string last;
-  const std::string chosen = Cp932Of(dir_ / "保存先" / "結果一覧.csv");
+  const std::string chosen = Cp932Of(folder / Utf8Path("結果一覧.csv"));
   EXPECT_EQ(SaveResults(GridOf({{"a", "b", "c"}}), chosen, last), TSaveOutcome::Saved);
-  EXPECT_EQ(ReadBytes(dir_ / "保存先" / "結果一覧.csv"), "\"a\",\"b\",\"c\"\r\n");
+  EXPECT_EQ(ReadBytes(folder / Utf8Path("結果一覧.csv")), "\"a\",\"b\",\"c\"\r\n");
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"結果一覧.csv"}));
   EXPECT_EQ(last, chosen);
 }
 
@@ -107,7 +117,10 @@ TEST_F(SaveResultsTest, ALongerOldFileIsReplacedWhole) {
   EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"r.txt"}));
 }
 
-TEST_F(SaveResultsTest, ALinkedFileIsReplacedBehindTheLinkAndKeepsItsPermissions) {
+TEST_F(SaveResultsTest, PosixALinkedFileIsReplacedBehindTheLinkAndKeepsItsPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "file symbolic links need a privilege on Windows (Wine has none), and the mode bits are POSIX";
+#endif
   WriteBytes(dir_ / "real.txt", "old\r\n");
   fs::permissions(dir_ / "real.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real.txt", dir_ / "link.txt");
@@ -160,19 +173,27 @@ TEST_F(SaveResultsTest, AFailureAtAnyStepKeepsTheOldFileAndLeavesNothingBehind) 
 }
 
 TEST(SaveDialogStart, OpensTheLastFolderWithTheLastNameWithoutItsExtension) {
-  const TSaveDialogStart first = SaveDialogStartOf("/opt/tessaro/");  // no save yet: the program folder
-  EXPECT_EQ(first.Folder, "/opt/tessaro/");
+  // No save yet: the program folder.
+  const TSaveDialogStart first = SaveDialogStartOf(Native("/opt/tessaro/"));
+  EXPECT_EQ(first.Folder, Native("/opt/tessaro/"));
   EXPECT_EQ(first.FileName, "");
-  const TSaveDialogStart next = SaveDialogStartOf(Utf8ToCp932("/home/u/図面.v2/一覧.list.csv"));
-  EXPECT_EQ(next.Folder, Utf8ToCp932("/home/u/図面.v2/"));
+  const TSaveDialogStart next = SaveDialogStartOf(Utf8ToCp932(Native("/home/u/図面.v2/一覧.list.csv")));
+  EXPECT_EQ(next.Folder, Utf8ToCp932(Native("/home/u/図面.v2/")));
   EXPECT_EQ(next.FileName, Utf8ToCp932("一覧.list"));
+  // 表 ends in the byte of '\\', which never ends the folder.
+  const TSaveDialogStart hyo = SaveDialogStartOf(Utf8ToCp932(Native("/u/表/表.txt")));
+  EXPECT_EQ(hyo.Folder, Utf8ToCp932(Native("/u/表/")));
+  EXPECT_EQ(hyo.FileName, Utf8ToCp932("表"));
 }
 
 // A real small disk: a 64 KiB memory file system mounted for the test.
-class SmallDiskTest : public SaveResultsTest {
+class PosixSmallDiskTest : public SaveResultsTest {
  protected:
   void SetUp() override {
     SaveResultsTest::SetUp();
+#ifdef _WIN32
+    GTEST_SKIP() << "mounts a tmpfs, which is Linux's";
+#endif
     disk_ = dir_ / "disk";
     fs::create_directories(disk_);
     const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk_.string() + "' 2>/dev/null";
@@ -190,7 +211,7 @@ class SmallDiskTest : public SaveResultsTest {
   bool mounted_ = false;
 };
 
-TEST_F(SmallDiskTest, AFullDiskKeepsTheOldFileAndLeavesNoPartialFile) {
+TEST_F(PosixSmallDiskTest, AFullDiskKeepsTheOldFileAndLeavesNoPartialFile) {
   std::vector<std::array<std::string, 3>> rows(3000, {"drawing.jww", "/some/folder/drawing.jww", "a block name"});
   const TResultsGrid grid = GridOf(rows);  // about 150 KB, more than the disk holds
   const std::string old = "a\tb\tc\r\n";
@@ -211,7 +232,7 @@ TEST_F(SmallDiskTest, AFullDiskKeepsTheOldFileAndLeavesNoPartialFile) {
   EXPECT_EQ(ReadBytes(disk_ / "r.txt"), "x\ty\tz\r\n");
 }
 
-TEST_F(SmallDiskTest, AReadOnlyFolderKeepsTheOldFile) {
+TEST_F(PosixSmallDiskTest, AReadOnlyFolderKeepsTheOldFile) {
   WriteBytes(disk_ / "r.csv", "old\r\n");
   ASSERT_EQ(std::system(("mount -o remount,ro '" + disk_.string() + "'").c_str()), 0);
   std::string last;
