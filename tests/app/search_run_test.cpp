@@ -16,6 +16,7 @@
 #include "fixtures/test_files.h"
 #include "platform/codepage.h"
 #include "platform/key_state.h"
+#include "platform/path_rules.h"
 #include "support/file_f.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,14 @@ std::vector<std::string> Numbered(const std::string& stem, int n) {
 
 using fixtures::JwsWithDefinitions;
 using fixtures::ScriptedEsc;
+using fixtures::Utf8Of;
+using fixtures::Utf8Path;
+
+// A path written with '/' in the system's own separator (no CP932 second byte is '/').
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '/', kPathSeparator);
+  return path;
+}
 
 class SearchRunTest : public ::testing::Test {
  protected:
@@ -39,18 +48,20 @@ class SearchRunTest : public ::testing::Test {
     grid_.WriteHeaderRow();
   }
 
-  // Writes a file below the root and returns its CP932 path.
+  // Writes a file below the root (a UTF-8 path written with '/') and returns its CP932 path.
   std::string Put(const std::string& relative, const std::string& bytes) {
-    const fs::path p = root_ / relative;
+    const fs::path p = (root_ / Utf8Path(relative)).make_preferred();
     fixtures::WriteFileBytes(p, bytes);
-    return Cp932(p.string());
+    return Cp932(Utf8Of(p));
   }
   std::string Cp932(const std::string& fsName) {
     std::string s;
     EXPECT_TRUE(platform::FsNameToCp932(fsName, s));
     return s;
   }
-  std::string Root() { return Cp932(root_.string()); }
+  std::string Root() { return Cp932(Utf8Of(root_)); }
+  // The CP932 path of a folder below the root, written with '/' from the root ("/top/").
+  std::string At(const std::string& cp932Rel) { return Root() + Native(cp932Rel); }
 
   TSearchRun NewRun() {
     TSearchRun run{readers_, grid_, {}};
@@ -154,6 +165,8 @@ TEST_F(SearchRunTest, EscBeforeTheSecondFileStopsWithTheWarning) {
 }
 
 TEST_F(SearchRunTest, FolderRunOrderIsRowsThenOwnFilesThenSubfoldersBreadthFirst) {
+  // Names in the same order by their bytes and by NTFS's rule, which ignores
+  // letter case: within a folder the order is the file system's.
   Put("top/b.jww.jws", JwsWithDefinitions({"TOP-B"}));
   Put("top/a.jws", JwsWithDefinitions({"TOP-A"}));
   Put("top/skip.jwk", JwsWithDefinitions({"NEVER"}));
@@ -162,19 +175,19 @@ TEST_F(SearchRunTest, FolderRunOrderIsRowsThenOwnFilesThenSubfoldersBreadthFirst
   Put("top/y/y1.jws", JwsWithDefinitions({"Y1"}));
   Put("other/o.jws", JwsWithDefinitions({"OTHER"}));
   std::array<TFolderRow, kFolderRowCount> rows{};
-  rows[0] = {true, Root() + "/top", true};        // typed without a trailing separator
-  rows[1] = {false, Root() + "/other/", false};   // switched off
-  rows[2] = {true, Root() + "/missing/", false};  // no such folder
-  rows[4] = {true, Root() + "/other/", false};
-  rows[5] = {true, Root() + "/top/", false};  // the same folder again, without subfolders
+  rows[0] = {true, At("/top"), true};        // typed without a trailing separator
+  rows[1] = {false, At("/other/"), false};   // switched off
+  rows[2] = {true, At("/missing/"), false};  // no such folder
+  rows[4] = {true, At("/other/"), false};
+  rows[5] = {true, At("/top/"), false};  // the same folder again, without subfolders
   TSearchRun run = NewRun();
   RunFolderSearch(run, rows);
   EXPECT_EQ(Column(2), (std::vector<std::string>{"TOP-A", "TOP-B", "X1", "Y1", "DEEP", "OTHER", "TOP-A", "TOP-B"}));
-  EXPECT_EQ(grid_.Cell(1, 1), Root() + "/top/a.jws");
-  EXPECT_EQ(grid_.Cell(1, 3), Root() + "/top/x/x1.jws");
+  EXPECT_EQ(grid_.Cell(1, 1), At("/top/a.jws"));
+  EXPECT_EQ(grid_.Cell(1, 3), At("/top/x/x1.jws"));
   EXPECT_EQ(warnings_, 0);
   EXPECT_EQ(statuses_.front(), platform::Utf8ToCp932("検索中"));
-  EXPECT_EQ(statuses_[1], platform::Utf8ToCp932("フォルダ【") + Root() + "/top" + platform::Utf8ToCp932("】検索中"));
+  EXPECT_EQ(statuses_[1], platform::Utf8ToCp932("フォルダ【") + At("/top") + platform::Utf8ToCp932("】検索中"));
   EXPECT_EQ(statuses_.back(), FolderIdleStatus());
 }
 
@@ -190,7 +203,7 @@ TEST_F(SearchRunTest, EscDuringTheTreeWalkReadsNoSubfolderFile) {
   Put("top/a.jws", JwsWithDefinitions({"TOP-A"}));
   for (int i = 0; i < 5; ++i) Put("top/s" + std::to_string(i) + "/f.jws", JwsWithDefinitions({"SUB"}));
   std::array<TFolderRow, kFolderRowCount> rows{};
-  rows[0] = {true, Root() + "/top/", true};
+  rows[0] = {true, At("/top/"), true};
   // Call 1: before row 1; call 2: before top/a.jws; call 3 on: inside the tree walk.
   ScriptedEsc esc({3});
   TSearchRun run = NewRun();
@@ -204,8 +217,8 @@ TEST_F(SearchRunTest, FolderRunRowLimitSkipsSubfoldersAndLaterRows) {
   Put("top/sub/s.jws", JwsWithDefinitions({"SUB"}));
   Put("later/l.jws", JwsWithDefinitions({"LATER"}));
   std::array<TFolderRow, kFolderRowCount> rows{};
-  rows[0] = {true, Root() + "/top/", true};
-  rows[1] = {true, Root() + "/later/", false};
+  rows[0] = {true, At("/top/"), true};
+  rows[1] = {true, At("/later/"), false};
   TSearchRun run = NewRun();
   RunFolderSearch(run, rows);
   EXPECT_EQ(grid_.RowCount(), TResultsGrid::kMaxDataRows + 1);
@@ -254,29 +267,33 @@ TEST_F(SearchRunTest, DrawingsWhoseLoadFailedAreCountedAsPartlyRead) {
 }
 
 TEST_F(SearchRunTest, FolderRunLeavesOutAndCountsNamesCp932CannotHold) {
-  Put("top/a\\b.jws", JwsWithDefinitions({"BACKSLASH"}));
+#ifdef _WIN32
+  Put("top/a_b.jws", JwsWithDefinitions({"PLAIN"}));  // '\' cannot be in a Windows name
+#else
+  Put("top/a\\b.jws", JwsWithDefinitions({"PLAIN"}));
+#endif
   Put("top/d\xE2\x80\x95/dash.jws", JwsWithDefinitions({"BAR"}));  // d―
   // Names CP932 cannot hold have no CP932 path: written by their file-system names.
-  fixtures::WriteFileBytes(root_ /
-                               "top/a\xC2\xA5"
-                               "b.jws",
+  fixtures::WriteFileBytes(root_ / Utf8Path("top/a\xC2\xA5"
+                                            "b.jws"),
                            JwsWithDefinitions({"YEN"}));  // ¥ would read as a\b.jws
-  fixtures::WriteFileBytes(root_ / "top/caf\xC3\xA9.txt", "not a drawing, not counted");
-  fixtures::WriteFileBytes(root_ / "top/d\xE2\x80\x94/em.jws",
+  fixtures::WriteFileBytes(root_ / Utf8Path("top/caf\xC3\xA9.txt"), "not a drawing, not counted");
+  fixtures::WriteFileBytes(root_ / Utf8Path("top/d\xE2\x80\x94/em.jws"),
                            JwsWithDefinitions({"EM"}));  // d—, would be entered as d―
   std::array<TFolderRow, kFolderRowCount> rows{};
-  rows[0] = {true, Root() + "/top/", true};
+  rows[0] = {true, At("/top/"), true};
   TSearchRun run = NewRun();
   RunFolderSearch(run, rows);
-  EXPECT_EQ(Column(2), (std::vector<std::string>{"BACKSLASH", "BAR"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"PLAIN", "BAR"}));
   EXPECT_EQ(run.NamesLeftOut, 2);
-  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{(root_ / "top/a\xC2\xA5"
-                                                             "b.jws")
-                                                        .string(),
-                                                    (root_ / "top/d\xE2\x80\x94").string()}));
+  // As the file system names them, in the folder as the row gave it.
+  const std::string top = Utf8Of(root_) + Native("/top/");
+  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{top + "a\xC2\xA5"
+                                                          "b.jws",
+                                                    top + "d\xE2\x80\x94"}));
 
   // The next run counts its own listings only.
-  rows[0] = {true, Root() + "/top/d\x81\x5C/", true};
+  rows[0] = {true, At("/top/d\x81\x5C/"), true};
   RunFolderSearch(run, rows);
   EXPECT_EQ(run.NamesLeftOut, 0);
   EXPECT_EQ(Column(2), std::vector<std::string>{"BAR"});

@@ -306,7 +306,10 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheSettingsTheUserHad) {
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
-TEST_F(SettingsFileTest, AFullDiskKeepsTheSettingsTheUserHad) {
+TEST_F(SettingsFileTest, PosixAFullDiskKeepsTheSettingsTheUserHad) {
+#ifdef _WIN32
+  GTEST_SKIP() << "mounts a tmpfs, which is Linux's";
+#endif
   const fs::path disk = dir_ / "disk";
   fs::create_directories(disk);
   if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
