@@ -60,7 +60,8 @@ struct FolderListingNotes {
 };
 
 // The entries of folder (a CP932 path; a trailing separator is allowed), without
-// "." and "..", sorted by the bytes of their CP932 names. An entry whose name
+// "." and "..", sorted by the bytes of their CP932 names on Linux, in the file
+// system's own order on Windows. An entry whose name
 // CP932 cannot represent, or whose target cannot be examined (a dangling link),
 // is left out; the notes, when asked for, tell of them. False, with no entries
 // (and empty notes), when the folder cannot be read.

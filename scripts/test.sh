@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tessaro twice, plainly and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite in both builds.
+# UndefinedBehaviorSanitizer, and runs the whole test suite in both builds;
+# then a short fuzz run, and the Windows cross-build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +20,7 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_
 
 # A bounded fuzz run of every fuzz target (about 60 s each) when clang is there.
 fuzz/smoke.sh
+
+# The core, tessaro-cli.exe and the unit tests cross-built for Windows and
+# run under Wine.
+scripts/test-windows.sh

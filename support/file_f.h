@@ -80,7 +80,8 @@ bool EscPressed();
 void ClearListings();
 
 // Lists the entries of folder whose names match mask ('*' and '?' wildcards,
-// letter case ignored, "*.*" matches every name), in name order; hidden
+// letter case ignored, "*.*" matches every name), in the listing's order (by
+// name on Linux, the file system's own on Windows); hidden
 // entries and "." and ".." never appear, folders only when includeFolders.
 // An entry that would be listed but whose name CP932 cannot hold is left out
 // and added to LeftOutNames. Returns FileListCount; 0 for a folder that does
