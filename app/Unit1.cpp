@@ -21,7 +21,7 @@
 #include "app/run_guard_qt.h"
 #include "platform/qt/text_qt.h"
 #include "platform/codepage.h"
-#include "platform/text_map.h"
+#include "support/text_map.h"
 #include "results/Unit2.h"
 #include "support/file_f.h"
 
@@ -296,9 +296,9 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::AcceptCandidate(const std::string& path) {
   const std::string ext = UpperFileExt(path);
   if (ext != ".JWW" && ext != ".JWS") return;
-  const std::string upper = platform::AnsiUpper(path);
+  const std::string upper = text_map::AnsiUpper(path);
   for (int i = 0; i < ListBox1->count(); ++i)
-    if (platform::AnsiUpper(StringOf(ListBox1->item(i)->data(kBytesRole).toByteArray())) == upper) return;
+    if (text_map::AnsiUpper(StringOf(ListBox1->item(i)->data(kBytesRole).toByteArray())) == upper) return;
   if (!FileExistsAt(path)) return;
   AppendEntry(path);
 }

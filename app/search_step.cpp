@@ -1,11 +1,11 @@
 #include "app/search_step.h"
 
 #include "platform/path_rules.h"
-#include "platform/text_map.h"
+#include "support/text_map.h"
 
 std::string TrimBlockName(std::string_view name) {
   static constexpr std::string_view kMarker = "@@SFIGORGFLAG";
-  const std::string upper = platform::AnsiUpper(name);
+  const std::string upper = text_map::AnsiUpper(name);
   const std::string_view u(upper);
   std::size_t i = 0;
   while (i < u.size()) {

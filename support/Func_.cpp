@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/text_map.h"
+#include "support/text_map.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::string MbcsCopy(std::string_view text, int start, int count, int& taken) {
 
 bool TextToBool(std::string_view text) {
   std::string s = StripBlanksAndControls(text);
-  platform::AnsiUpperInPlace(s);
+  text_map::AnsiUpperInPlace(s);
   static constexpr std::array<std::string_view, 10> kTrue = {
       "T",        "TR", "TRU", "TRUE", "1",
       "\x82\x50",  // １
@@ -206,7 +206,7 @@ std::string StripControlsStrict(std::string_view text) {
 // two characters (カ゛ instead of ガ), so the same name would get a different
 // key depending on where the kana falls, and a find would miss it. Mapping the
 // whole text at once gives every text the key its characters call for.
-std::string ToWideKatakana(std::string_view text) { return platform::FullWidthKatakana(text); }
+std::string ToWideKatakana(std::string_view text) { return text_map::FullWidthKatakana(text); }
 
 std::string MakeFindKey(std::string_view text) {
   // The stripped, upper-cased text is kept per thread so that building a key
@@ -214,11 +214,11 @@ std::string MakeFindKey(std::string_view text) {
   thread_local std::string upper;
   upper.clear();
   AppendWithoutControls(text, upper);
-  platform::AnsiUpperInPlace(upper);
+  text_map::AnsiUpperInPlace(upper);
 
   std::string key;
   key.reserve(upper.size() * 2);
-  platform::AppendFullWidthKatakana(upper, key);
+  text_map::AppendFullWidthKatakana(upper, key);
 
   // Walked in steps of two bytes, not by characters: after the mapping nearly
   // every character has two bytes, and the few that do not shift the pairing

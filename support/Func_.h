@@ -57,13 +57,13 @@ std::string StripControlsStrict(std::string_view text);
 void StripControlsStrictInPlace(std::string& text);
 
 // Half-width forms (ASCII and half-width katakana) to full-width forms and
-// hiragana to katakana (see platform::AppendFullWidthKatakana).
+// hiragana to katakana (see text_map::AppendFullWidthKatakana).
 std::string ToWideKatakana(std::string_view text);
 
 // The key under which the results find compares block names: control bytes
 // removed (walked by IsLeadByte, like the other strips), Latin letters
 // upper-cased and everything made full-width katakana (both walked by the
-// code page's lead bytes, see platform/text_map.h),
+// code page's lead bytes, see support/text_map.h),
 // then, in steps of two bytes, full-width spaces dropped and look-alike marks
 // merged (× to Ｘ, ー to －, the single quote marks to ’, the double ones and
 // ゛ to ”).

@@ -5,7 +5,7 @@
 #include "platform/file_search.h"
 #include "platform/key_state.h"
 #include "platform/path_rules.h"
-#include "platform/text_map.h"
+#include "support/text_map.h"
 
 std::vector<TFileListFormat> FileList;
 int FileListCount = 0;
@@ -64,7 +64,7 @@ bool WildcardMatch(std::string_view mask, std::string_view name) {
 // Matches as the system's file search does: letter case ignored, and a mask
 // ending in ".*" also takes a name without an extension ("*.*" takes all).
 bool MaskMatches(const std::string& upperMask, std::string_view name) {
-  const std::string upperName = platform::AnsiUpper(name);
+  const std::string upperName = text_map::AnsiUpper(name);
   if (WildcardMatch(upperMask, upperName)) return true;
   const std::string_view mask = upperMask;
   return mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
@@ -126,7 +126,7 @@ std::string FileNameOf(std::string_view path) {
 
 std::string UpperFileExt(std::string_view path) {
   const std::size_t dot = ExtensionDot(path);
-  return dot == std::string_view::npos ? std::string() : platform::AnsiUpper(path.substr(dot));
+  return dot == std::string_view::npos ? std::string() : text_map::AnsiUpper(path.substr(dot));
 }
 
 std::string ChangeExt(std::string_view path, std::string_view newExt) {
@@ -157,7 +157,7 @@ int ListFiles(const std::string& folder, const std::string& mask, bool includeFo
   std::vector<platform::FolderEntry> entries;
   platform::FolderListingNotes notes;
   if (!platform::ListFolderEntries(folder, entries, &notes)) return 0;
-  const std::string upperMask = platform::AnsiUpper(mask);
+  const std::string upperMask = text_map::AnsiUpper(mask);
   for (const platform::UnrepresentableEntry& entry : notes.Unrepresentable) {
     if (!Listable(entry) || !MaskMatches(upperMask, entry.MaskName)) continue;
     if (entry.IsFolder && !includeFolders) continue;

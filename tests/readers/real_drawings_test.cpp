@@ -11,7 +11,7 @@
 
 #include "app/search_step.h"
 #include "platform/codepage.h"
-#include "platform/text_map.h"
+#include "support/text_map.h"
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
 
@@ -41,7 +41,7 @@ TEST(RealDrawings, LoadToTheEndAndGiveTheRecordedRows) {
     ASSERT_TRUE(platform::FsNameToCp932(entry.path().lexically_relative(root).generic_string(), f.relative));
     ASSERT_TRUE(platform::FsNameToCp932(entry.path().filename().string(), f.name));
     ASSERT_TRUE(platform::FsNameToCp932(entry.path().string(), f.full));
-    f.upperExt = platform::AnsiUpper(entry.path().extension().string());
+    f.upperExt = text_map::AnsiUpper(entry.path().extension().string());
     if (DrawingKindOf(f.upperExt) == TDrawingKind::None) continue;
     files.push_back(std::move(f));
   }

@@ -1,4 +1,4 @@
-#include "platform/text_map.h"
+#include "support/text_map.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-using platform::AnsiUpper;
+using text_map::AnsiUpper;
 using platform::Cp932ToUtf8;
-using platform::FullWidthKatakana;
+using text_map::FullWidthKatakana;
 using platform::Utf8ToCp932;
 
 // The code points of a UTF-8 text.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text_map {
 
 // Upper-cases Latin letters, half-width (a-z) and full-width (U+FF41..FF5A),
 // walking characters by the code page's lead bytes so that a second byte is
@@ -32,4 +32,4 @@ std::string AnsiUpper(std::string_view text);
 void AppendFullWidthKatakana(std::string_view text, std::string& out);
 std::string FullWidthKatakana(std::string_view text);
 
-}  // namespace platform
+}  // namespace text_map

@@ -1,10 +1,12 @@
-#include "platform/text_map.h"
+#include "support/text_map.h"
 
 #include <cstdint>
 
 #include "platform/path_rules.h"
 
-namespace platform {
+namespace text_map {
+
+using platform::IsPathLeadByte;
 
 void AnsiUpperInPlace(std::string& text) {
   const std::size_t n = text.size();
@@ -151,4 +153,4 @@ std::string FullWidthKatakana(std::string_view text) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace text_map
