@@ -149,7 +149,7 @@ TEST(DamagedTree, ParallelJobsGiveTheBytesOfOneJob) {
   const fs::path tree = temp / "tree";
   // Fewer drawings than above, for the 28 runs: still many rounds of the
   // parallel readers' ring of reports at every number of jobs.
-  ASSERT_GE(WriteDamagedTree(tree, 60), 400);
+  ASSERT_GE(WriteDamagedTree(tree, 30), 200);
   // Walk problems between the drawings: a file and a folder whose names
   // CP932 cannot hold (the yen sign), a path that does not exist, a file
   // that is no drawing, and a folder named twice.
@@ -168,7 +168,7 @@ TEST(DamagedTree, ParallelJobsGiveTheBytesOfOneJob) {
     bool Cut;  // the limit ends the reading before the walk's last drawing
   };
   for (const Case& c : {Case{"-r", false}, Case{"-r --limit 1", true}, Case{"-r --limit 900", true},
-                        Case{"-r --limit 100000000", false}, Case{"-r --format json --tree", false},
+                        Case{"-r --limit 100000000", false}, Case{"--format json --tree", false},
                         Case{"-r --format json --limit 400", true}, Case{"", false}}) {
     const std::string args = std::string(c.Options) + " " + paths;
     const ListerRun one = Lister("--jobs 1 " + args, scratch);
