@@ -147,8 +147,8 @@ ListerRun Lister(const std::string& args, const fs::path& scratch) {
 TEST(DamagedTree, ParallelJobsGiveTheBytesOfOneJob) {
   const fixtures::TempFolder temp;
   const fs::path tree = temp / "tree";
-  // Fewer drawings than above, for the 28 runs: still many rounds of the
-  // parallel readers' ring of reports at every number of jobs.
+  // Fewer drawings than above, for the 28 runs: 270 read with -r, two
+  // rounds of the readers' ring of reports at eight jobs, eight at two.
   ASSERT_GE(WriteDamagedTree(tree, 30), 200);
   // Walk problems between the drawings: a file and a folder whose names
   // CP932 cannot hold (the yen sign), a path that does not exist, a file
