@@ -24,6 +24,9 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
       [&](std::string name) {
         report.Blocks.push_back(std::move(name));
         return true;
-      });
+      },
+      // Pictures draw the entity records; the rows and the tree need only the
+      // definitions and the insertions, which the listing load keeps.
+      request.SvgDir.empty() ? TLoadDepth::Listing : TLoadDepth::Full);
   return report;
 }
