@@ -1,6 +1,7 @@
-// tessaro-bench-load FILE [--records]
-// Loads one drawing with the core's reader of its kind (by signature), as
-// the per-file step does, and exits. With --records it prints what the
+// tessaro-bench-load FILE [--records] [--listing]
+// Loads one drawing with the core's reader of its kind (by signature), in
+// full or (--listing) with the listing load that the lister and the search
+// runs use, and exits. With --records it prints what the
 // loaded drawing holds: the load's wall time, the peak resident memory of
 // the process and the bytes of the records the reader holds (every list
 // element and every string's own heap block), for the memory target.
@@ -48,17 +49,21 @@ std::size_t RecordBytes(const TReader& r) {
 // The reader is left to the end of the process: what is measured is the
 // load, not the release of every record one by one.
 template <class TReader>
-int Load(const std::string& path, bool report) {
+int Load(const std::string& path, bool report, bool listing) {
   TReader& reader = *new TReader;
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = reader.LoadFromFile(path);
+  const bool ok = listing ? reader.LoadListingFromFile(path) : reader.LoadFromFile(path);
   const auto end = std::chrono::steady_clock::now();
   if (report) {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("load_seconds %.6f\npeak_kib %ld\nrecord_bytes %zu\nloaded %d\ndefinitions %d\ntree_nodes %d\n",
-                std::chrono::duration<double>(end - start).count(), usage.ru_maxrss, RecordBytes(reader), ok ? 1 : 0,
-                reader.BlockDefCount, reader.BlockTreeCount);
+    std::size_t definitionBytes = ListBytes(reader.BlockDef);
+    for (const auto& d : reader.BlockDef) definitionBytes += HeapBytes(d.Name) + EntityBytes(d.Entities);
+    std::printf(
+        "load_seconds %.6f\npeak_kib %ld\nrecord_bytes %zu\ndefinition_bytes %zu\nloaded %d\ndefinitions %d\n"
+        "tree_nodes %d\n",
+        std::chrono::duration<double>(end - start).count(), usage.ru_maxrss, RecordBytes(reader), definitionBytes,
+        ok ? 1 : 0, reader.BlockDefCount, reader.BlockTreeCount);
   }
   std::fflush(stdout);
   std::_Exit(ok ? 0 : 1);
@@ -68,14 +73,19 @@ int Load(const std::string& path, bool report) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tessaro-bench-load FILE [--records]\n");
+    std::fprintf(stderr, "usage: tessaro-bench-load FILE [--records] [--listing]\n");
     return 2;
   }
   const std::string path = argv[1];
-  const bool report = argc > 2 && std::strcmp(argv[2], "--records") == 0;
+  bool report = false;
+  bool listing = false;
+  for (int i = 2; i < argc; ++i) {
+    report = report || std::strcmp(argv[i], "--records") == 0;
+    listing = listing || std::strcmp(argv[i], "--listing") == 0;
+  }
   {
     TJwsData probe;
-    if (probe.IsJwsFile(path)) return Load<TJwsData>(path, report);
+    if (probe.IsJwsFile(path)) return Load<TJwsData>(path, report, listing);
   }
-  return Load<TJwwData>(path, report);
+  return Load<TJwwData>(path, report, listing);
 }
