@@ -18,7 +18,8 @@
 namespace {
 
 constexpr const char* kNoDisplay =
-    "tessaro: no display to open the windows on (set DISPLAY or WAYLAND_DISPLAY); tessaro-cli lists drawings without one\n";
+    "tessaro: no display to open the windows on (set DISPLAY or WAYLAND_DISPLAY); tessaro-cli lists drawings without "
+    "one\n";
 
 // Until the application object stands, Qt's complaints about the display are
 // replaced by one line of our own, and a fatal one ends the program with
@@ -33,7 +34,12 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   if (!g_starting) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// Windows always has its desktop; elsewhere the windows need a display
+// server to open on.
 bool HasDisplay() {
+#ifdef _WIN32
+  return true;
+#else
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && *platform != '\0') return true;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -41,6 +47,7 @@ bool HasDisplay() {
     if (value != nullptr && *value != '\0') return true;
   }
   return false;
+#endif
 }
 
 }  // namespace

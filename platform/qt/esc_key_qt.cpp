@@ -55,6 +55,7 @@ EscKeyWatcher::EscKeyWatcher() {
   if (xcb_connection_t* c = X11Connection()) {
     keycodes_ = EscapeKeycodes(c);
     if (!keycodes_.empty()) connection_ = c;
+    asksKeyState_ = connection_ != nullptr;
   }
   qGuiApp->installEventFilter(this);
   SetEscKeySource([this] { return Down(); });

@@ -3,6 +3,8 @@
 // handling key messages:
 // - on X11 the key's state is asked of the X server through the connection Qt
 //   already holds, the way the system's asynchronous key state works;
+// - on Windows the system's asynchronous key state is asked
+//   (platform/esc_key_system.h; esc_key_qt_win32.cpp);
 // - where the display cannot report key state (Wayland, the offscreen
 //   platform), an application-wide event filter records Esc presses and
 //   releases as the runs' message pumps deliver them.
@@ -24,8 +26,9 @@ class EscKeyWatcher : public QObject {
   EscKeyWatcher(const EscKeyWatcher&) = delete;
   EscKeyWatcher& operator=(const EscKeyWatcher&) = delete;
 
-  // True when the X server is asked; false when the event filter decides.
-  bool AsksKeyState() const { return connection_ != nullptr; }
+  // True when the X server or Windows is asked; false when the event filter
+  // decides.
+  bool AsksKeyState() const { return asksKeyState_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,7 +37,8 @@ class EscKeyWatcher : public QObject {
   bool Down();
   bool AskServer();
 
-  void* connection_ = nullptr;         // xcb_connection_t* owned by Qt
+  bool asksKeyState_ = false;
+  void* connection_ = nullptr;          // xcb_connection_t* owned by Qt
   std::vector<std::uint8_t> keycodes_;  // the key codes that produce Escape
   bool seenDown_ = false;               // the event filter's record
   // The answer of the last question to the server: listings poll Esc for

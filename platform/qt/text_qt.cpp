@@ -37,9 +37,12 @@ namespace platform {
 QFont FormFont() {
   static const QString kFamily = QStringLiteral("ＭＳ ゴシック");
   static const bool substituted = [] {
-    QFont::insertSubstitutions(kFamily, {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
-                                         QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP"),
-                                         QStringLiteral("VL Gothic")});
+    // Windows names the same font "MS Gothic" in other languages; the rest
+    // are the Japanese fonts of a Windows without it and of Linux desktops.
+    QFont::insertSubstitutions(
+        kFamily, {QStringLiteral("MS Gothic"), QStringLiteral("Yu Gothic"), QStringLiteral("Meiryo"),
+                  QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
+                  QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL Gothic")});
     return true;
   }();
   (void)substituted;

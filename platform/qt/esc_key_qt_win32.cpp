@@ -1,0 +1,24 @@
+// The Esc key's state for the window program on Windows: the system keeps
+// the asynchronous key state itself, whatever window has the focus and
+// whether or not the run pumps its messages.
+#include <QEvent>
+
+#include "platform/esc_key_system.h"
+#include "platform/key_state.h"
+#include "platform/qt/esc_key_qt.h"
+
+namespace platform {
+
+EscKeyWatcher::EscKeyWatcher() {
+  asksKeyState_ = HasSystemEscKeyState();
+  // Forget a press from before the program started: the key state's
+  // "pressed since the last call" bit would stop the first search at once.
+  (void)SystemEscKeyDown();
+  SetEscKeySource([] { return SystemEscKeyDown(); });
+}
+
+EscKeyWatcher::~EscKeyWatcher() { SetEscKeySource(nullptr); }
+
+bool EscKeyWatcher::eventFilter(QObject* watched, QEvent* event) { return QObject::eventFilter(watched, event); }
+
+}  // namespace platform
