@@ -1,5 +1,6 @@
 #include "platform/qt/text_qt.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "platform/codepage.h"
@@ -16,16 +17,38 @@ bool FromTyped(const QString& text, std::string& cp932) {
   return Utf8ToCp932Exact(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), cp932);
 }
 
+namespace {
+
+// The file system's own bytes for a name, as open() would get them. Windows
+// takes names as the UTF-8 of their wide form (platform/codepage.h) whatever
+// the ANSI code page, and writes them with '\' where Qt gives '/'.
+QByteArray FsBytes(const QString& path) {
+#ifdef _WIN32
+  return QDir::toNativeSeparators(path).toUtf8();
+#else
+  return QFile::encodeName(path);
+#endif
+}
+
+QString FromFsBytes(const QByteArray& fsName) {
+#ifdef _WIN32
+  return QString::fromUtf8(fsName);
+#else
+  return QFile::decodeName(fsName);
+#endif
+}
+
+}  // namespace
+
 bool FromFsPath(const QString& path, std::string& cp932) {
-  // The file system's own bytes for the name, as open() would get them.
-  const QByteArray fsName = QFile::encodeName(path);
+  const QByteArray fsName = FsBytes(path);
   return FsNameToCp932(std::string_view(fsName.constData(), static_cast<std::size_t>(fsName.size())), cp932);
 }
 
 QString ToFsPath(std::string_view cp932) {
   std::string fsName;
   if (!Cp932ToFsName(cp932, fsName)) return QString();
-  return QFile::decodeName(QByteArray(fsName.data(), static_cast<qsizetype>(fsName.size())));
+  return FromFsBytes(QByteArray(fsName.data(), static_cast<qsizetype>(fsName.size())));
 }
 
 }  // namespace platform
