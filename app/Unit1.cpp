@@ -19,7 +19,7 @@
 
 #include "app/dialogs_qt.h"
 #include "app/run_guard_qt.h"
-#include "platform/qt/text_qt.h"
+#include "app/text_qt.h"
 #include "platform/codepage.h"
 #include "support/text_map.h"
 #include "results/Unit2.h"

@@ -11,8 +11,8 @@
 
 #include "app/Unit1.h"
 #include "app/dialogs_qt.h"
-#include "platform/qt/esc_key_qt.h"
-#include "platform/qt/text_qt.h"
+#include "app/esc_key_qt.h"
+#include "app/text_qt.h"
 #include "results/Unit2.h"
 
 namespace {

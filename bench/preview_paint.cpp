@@ -4,9 +4,6 @@
 // 10,000 entities: both together well under 50 ms.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,8 +11,8 @@
 #include "fixtures/drawing_writer.h"
 #include "preview/block_preview.h"
 #include "readers/jwsunit.h"
-#include "results/preview_painter.h"
-#include "results/preview_pane.h"
+#include "results/preview_drawing.h"
+#include "results/preview_offscreen.h"
 
 namespace {
 
@@ -48,16 +45,11 @@ struct TLoaded {
   }
 };
 
+TOffscreenPreviewPainter* painter = nullptr;
+
 void BM_BuildAndPaintPreview(benchmark::State& state) {
   const TLoaded drawing(static_cast<int>(state.range(0)));
-  QImage surface(600, 400, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    const TBlockPreview picture = BuildBlockPreview(drawing.Reader, 0, PaneLimits());
-    const std::vector<QString> labels = PreviewLabels(picture);
-    surface.fill(Qt::white);
-    QPainter painter(&surface);
-    PaintBlockPreview(painter, picture, labels, FitView(picture.Box, surface.width(), surface.height()));
-  }
+  for (auto _ : state) painter->Paint(BuildBlockPreview(drawing.Reader, 0, PaneLimits()));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 // 10,000 entities: a dense part. 250,000: as much as the pane draws of any
@@ -67,9 +59,10 @@ BENCHMARK(BM_BuildAndPaintPreview)->Arg(10000)->Arg(250000)->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Painting needs a GUI application for its fonts, not a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // A pane-sized surface; painting needs a GUI application for its fonts,
+  // not a display.
+  TOffscreenPreviewPainter surface(argc, argv, 600, 400);
+  painter = &surface;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs_qt.h"
-#include "platform/qt/text_qt.h"
+#include "app/text_qt.h"
 #include "results/find.h"
 #include "results/preview_pane.h"
 #include "results/results_model.h"

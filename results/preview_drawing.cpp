@@ -2,6 +2,14 @@
 
 #include "support/file_f.h"
 
+TPreviewLimits PaneLimits() {
+  TPreviewLimits limits;
+  limits.MaxPrimitives = 250000;
+  limits.MaxPolylinePoints = 1000000;
+  limits.MaxEntityVisits = 2000000;
+  return limits;
+}
+
 std::unique_ptr<TPreviewDrawing> TPreviewDrawing::Load(const std::string& cp932Path) {
   auto drawing = std::make_unique<TPreviewDrawing>();
   drawing->path_ = cp932Path;

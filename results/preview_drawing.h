@@ -10,6 +10,11 @@
 #include "app/search_step.h"
 #include "preview/block_preview.h"
 
+// What the preview pane draws of one definition at most: enough for any
+// real part, and bounded so that a hostile drawing is built and painted in
+// well under a second.
+TPreviewLimits PaneLimits();
+
 class TPreviewDrawing {
  public:
   // Reads the drawing at the CP932 path with the reader its extension names.

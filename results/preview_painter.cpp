@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/qt/text_qt.h"
+#include "app/text_qt.h"
 
 namespace {
 

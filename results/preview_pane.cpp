@@ -20,14 +20,6 @@ const QString kCut = QStringLiteral("要素が多すぎるため一部だけを�
 
 }  // namespace
 
-TPreviewLimits PaneLimits() {
-  TPreviewLimits limits;
-  limits.MaxPrimitives = 250000;
-  limits.MaxPolylinePoints = 1000000;
-  limits.MaxEntityVisits = 2000000;
-  return limits;
-}
-
 TPreviewPane::TPreviewPane(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Preview"));
   setAutoFillBackground(true);

@@ -18,11 +18,6 @@
 #include "results/preview_drawing.h"
 #include "results/preview_painter.h"
 
-// What the pane draws of one definition at most: enough for any real part,
-// and bounded so that a hostile drawing is built and painted in well under
-// a second.
-TPreviewLimits PaneLimits();
-
 class TPreviewPane : public QWidget {
  public:
   explicit TPreviewPane(QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-#include "platform/qt/esc_key_qt.h"
+#include "app/esc_key_qt.h"
 
 #include <xcb/xcb.h>
 

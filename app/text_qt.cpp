@@ -1,4 +1,4 @@
-#include "platform/qt/text_qt.h"
+#include "app/text_qt.h"
 
 #include <QDir>
 #include <QFile>
