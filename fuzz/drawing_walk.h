@@ -120,3 +120,20 @@ void CheckListingMatches(const TLoadSummary& full, const TReader& listing, bool 
   if (full.TreeCut != got.TreeCut || full.Tree != got.Tree)
     Broken("the block tree of the listing load differs from the full load's");
 }
+
+// One fuzz input for a reader kind: loaded in full and walked, then loaded
+// for listing, walked and held against the full load. The reader and the
+// summary are the caller's statics, reused for every input as a search run
+// reuses its readers.
+template <class TReader>
+void FuzzBothLoads(TReader& reader, TLoadSummary& full, const std::uint8_t* data, std::size_t size) {
+  const bool ok = reader.LoadFromBytes(data, size);
+  volatile std::size_t seen = WalkLoadedDrawing(reader, TKeptRecords::All);
+  Summarize(reader, ok, full);
+  reader.Clear();
+  const bool listingOk = reader.LoadListingFromBytes(data, size);
+  seen = WalkLoadedDrawing(reader, TKeptRecords::Insertions);
+  (void)seen;
+  CheckListingMatches(full, reader, listingOk);
+  reader.Clear();
+}

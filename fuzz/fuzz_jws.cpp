@@ -11,14 +11,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TJwsData reader;
   static TLoadSummary full;
-  const bool ok = reader.LoadFromBytes(data, size);
-  volatile std::size_t seen = WalkLoadedDrawing(reader, TKeptRecords::All);
-  Summarize(reader, ok, full);
-  reader.Clear();
-  const bool listingOk = reader.LoadListingFromBytes(data, size);
-  seen = WalkLoadedDrawing(reader, TKeptRecords::Insertions);
-  (void)seen;
-  CheckListingMatches(full, reader, listingOk);
-  reader.Clear();
+  FuzzBothLoads(reader, full, data, size);
   return 0;
 }

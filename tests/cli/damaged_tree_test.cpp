@@ -48,17 +48,6 @@ std::vector<Base> Bases() {
   return bases;
 }
 
-void PutCount(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t count) {
-  // The escape and a 32-bit count, written over what was there.
-  const std::uint8_t word[6] = {0xFF,
-                                0xFF,
-                                static_cast<std::uint8_t>(count),
-                                static_cast<std::uint8_t>(count >> 8),
-                                static_cast<std::uint8_t>(count >> 16),
-                                static_cast<std::uint8_t>(count >> 24)};
-  for (std::size_t i = 0; i < 6 && at + i < bytes.size(); ++i) bytes[at + i] = word[i];
-}
-
 // Writes perBase damaged drawings of each of seven sound ones into a folder
 // of its own (some one level deeper) under root; returns how many.
 int WriteDamagedTree(const fs::path& root, int perBase) {
@@ -86,7 +75,7 @@ int WriteDamagedTree(const fs::path& root, int perBase) {
           break;
         default: {  // an absurd count, now and then also cut
           const std::uint32_t absurd[] = {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 65537u, 10000000u, 65536u};
-          PutCount(bytes, counts[random() % counts.size()], absurd[random() % 6]);
+          fixtures::PutStoredCount(bytes, counts[random() % counts.size()], absurd[random() % 6]);
           if (random() % 2) bytes.resize(bytes.size() - random() % (bytes.size() / 2));
           break;
         }

@@ -222,16 +222,6 @@ std::vector<Body> Bodies() {
   return bodies;
 }
 
-void PutCount(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t count) {
-  const std::uint8_t word[6] = {0xFF,
-                                0xFF,
-                                static_cast<std::uint8_t>(count),
-                                static_cast<std::uint8_t>(count >> 8),
-                                static_cast<std::uint8_t>(count >> 16),
-                                static_cast<std::uint8_t>(count >> 24)};
-  for (std::size_t i = 0; i < 6 && at + i < bytes.size(); ++i) bytes[at + i] = word[i];
-}
-
 // Cut, bit-flipped and absurdly counted forms of one drawing, the way the
 // damaged-drawing sweep of the lister makes them; and cuts every cutStep
 // bytes from its entity count on (before that only the header is read, by
@@ -252,7 +242,7 @@ void AddDamaged(std::vector<Input>& inputs, const std::string& label, bool jws, 
             static_cast<std::uint8_t>(1u << (random() % 8));
     } else {
       const std::uint32_t absurd[] = {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 65537u, 10000000u, 65536u, 3u};
-      PutCount(bytes, counts[random() % counts.size()], absurd[random() % std::size(absurd)]);
+      fx::PutStoredCount(bytes, counts[random() % counts.size()], absurd[random() % std::size(absurd)]);
       if (random() % 2) bytes.resize(bytes.size() - random() % (bytes.size() / 2));
     }
     inputs.push_back({label + ", damaged " + std::to_string(k), jws, std::move(bytes), {}});
