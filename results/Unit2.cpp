@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/dialogs_qt.h"
 #include "app/text_qt.h"
@@ -99,8 +101,9 @@ TForm2::TForm2(TDialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(d
   Preview = new TPreviewPane(Splitter);
   Splitter->addWidget(SG1);
   Splitter->addWidget(Preview);
-  Splitter->setStretchFactor(0, 3);
-  Splitter->setStretchFactor(1, 2);
+  // A wider window widens the picture; the grid keeps its columns' width.
+  Splitter->setStretchFactor(0, 0);
+  Splitter->setStretchFactor(1, 1);
   Splitter->setChildrenCollapsible(true);
 
   StatusBar1 = new QStatusBar(this);
@@ -200,6 +203,21 @@ void TForm2::ShowCurrentRow() {
   if (!index.isValid()) return;
   SG1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   SG1->scrollTo(index);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!splitterPlaced_) PlaceSplitter();
+}
+
+void TForm2::PlaceSplitter() {
+  splitterPlaced_ = true;
+  constexpr int kSmallestPreview = 100;
+  const int room = width() - Splitter->handleWidth();
+  int columns = 2 * SG1->frameWidth() + SG1->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < TResultsGrid::kColumns; ++c) columns += ColumnWidth(c);
+  const int grid = std::max(0, std::min(columns, room - kSmallestPreview));
+  Splitter->setSizes({grid, room - grid});
 }
 
 void TForm2::PreviewCurrentRow() {

@@ -68,11 +68,18 @@ class TForm2 : public QDialog {
   int ColumnWidth(int column) const;
   void SetColumnWidth(int column, int width);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // At the first showing: the grid as wide as its columns, the preview the
+  // rest of the window (never narrower than a small picture).
+  void PlaceSplitter();
   void ShowCurrentRow();
   void TakeCurrentRow();
   void PreviewCurrentRow();
 
   TDialogs& dialogs_;
   TResultsModel* model_ = nullptr;
+  bool splitterPlaced_ = false;
 };
