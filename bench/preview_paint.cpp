@@ -11,8 +11,8 @@
 #include "fixtures/drawing_writer.h"
 #include "preview/block_preview.h"
 #include "readers/jwsunit.h"
-#include "results/preview_drawing.h"
-#include "results/preview_offscreen.h"
+#include "app/preview_drawing.h"
+#include "gui/preview_offscreen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Esc key's state as the operating system itself keeps it, for a source
 // behind EscKeyDown (platform/key_state.h). Windows keeps the asynchronous
 // key state of the whole session; Linux has none (the window program asks
-// the display server instead, see app/esc_key_qt.h).
+// the display server instead, see gui/esc_key_qt.h).
 #pragma once
 
 namespace platform {

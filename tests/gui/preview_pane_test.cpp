@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "fixtures/drawing_writer.h"
-#include "results/preview_pane.h"
+#include "gui/preview_pane.h"
 #include "window_fixture.h"
 #include "window_tests.h"
 

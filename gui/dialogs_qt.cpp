@@ -1,4 +1,4 @@
-#include "app/dialogs_qt.h"
+#include "gui/dialogs_qt.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

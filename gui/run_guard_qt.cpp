@@ -1,4 +1,4 @@
-#include "app/run_guard_qt.h"
+#include "gui/run_guard_qt.h"
 
 #include <QCoreApplication>
 #include <QEvent>

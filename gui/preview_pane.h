@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "preview/block_preview.h"
-#include "results/preview_drawing.h"
-#include "results/preview_painter.h"
+#include "app/preview_drawing.h"
+#include "gui/preview_painter.h"
 
 class TPreviewPane : public QWidget {
  public:

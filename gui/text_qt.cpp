@@ -1,4 +1,4 @@
-#include "app/text_qt.h"
+#include "gui/text_qt.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "gui/Unit1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,12 +17,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/dialogs_qt.h"
-#include "app/run_guard_qt.h"
-#include "app/text_qt.h"
+#include "gui/dialogs_qt.h"
+#include "gui/run_guard_qt.h"
+#include "gui/text_qt.h"
 #include "platform/codepage.h"
 #include "support/text_map.h"
-#include "results/Unit2.h"
+#include "gui/Unit2.h"
 #include "support/file_f.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "results/preview_offscreen.h"
+#include "gui/preview_offscreen.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
-#include "results/preview_painter.h"
+#include "gui/preview_painter.h"
 
 struct TOffscreenPreviewPainter::TState {
   TState(int& argc, char** argv, int width, int height)

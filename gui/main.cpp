@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Unit1.h"
-#include "app/dialogs_qt.h"
-#include "app/esc_key_qt.h"
-#include "app/text_qt.h"
-#include "results/Unit2.h"
+#include "gui/Unit1.h"
+#include "gui/dialogs_qt.h"
+#include "gui/esc_key_qt.h"
+#include "gui/text_qt.h"
+#include "gui/Unit2.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "results/Unit2.h"
+#include "gui/Unit2.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/dialogs_qt.h"
-#include "app/text_qt.h"
+#include "gui/dialogs_qt.h"
+#include "gui/text_qt.h"
 #include "results/find.h"
-#include "results/preview_pane.h"
-#include "results/results_model.h"
+#include "gui/preview_pane.h"
+#include "gui/results_model.h"
 #include "results/save_results.h"
 
 namespace {

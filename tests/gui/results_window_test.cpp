@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "app/text_qt.h"
+#include "gui/text_qt.h"
 #include "window_fixture.h"
 #include "window_tests.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/esc_key_system.h"
 #include "platform/key_state.h"
-#include "app/esc_key_qt.h"
+#include "gui/esc_key_qt.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "results/preview_painter.h"
+#include "gui/preview_painter.h"
 
 #include <QColor>
 #include <QFont>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/text_qt.h"
+#include "gui/text_qt.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Unit1.h"
-#include "app/dialogs_qt.h"
-#include "results/Unit2.h"
+#include "gui/Unit1.h"
+#include "gui/dialogs_qt.h"
+#include "gui/Unit2.h"
 
 class TFakeDialogs : public TDialogs {
  public:

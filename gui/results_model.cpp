@@ -1,6 +1,6 @@
-#include "results/results_model.h"
+#include "gui/results_model.h"
 
-#include "app/text_qt.h"
+#include "gui/text_qt.h"
 
 TResultsModel::TResultsModel(const TResultsGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
 

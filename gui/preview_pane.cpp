@@ -1,4 +1,4 @@
-#include "results/preview_pane.h"
+#include "gui/preview_pane.h"
 
 #include <QMetaObject>
 #include <QMouseEvent>

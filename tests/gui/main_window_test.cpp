@@ -22,7 +22,7 @@
 #include "fixtures/drawing_writer.h"
 #include "fixtures/scripted_esc.h"
 #include "platform/key_state.h"
-#include "app/text_qt.h"
+#include "gui/text_qt.h"
 #include "window_fixture.h"
 #include "window_tests.h"
 

@@ -1,4 +1,4 @@
-#include "results/preview_drawing.h"
+#include "app/preview_drawing.h"
 
 #include "support/file_f.h"
 

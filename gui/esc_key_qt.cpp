@@ -1,4 +1,4 @@
-#include "app/esc_key_qt.h"
+#include "gui/esc_key_qt.h"
 
 #include <xcb/xcb.h>
 
