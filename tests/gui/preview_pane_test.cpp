@@ -93,8 +93,8 @@ void PreviewPaneTest::saysWhatCouldNotBeRead() {
   TFakeDialogs dialogs;
   TForm2 form(dialogs);
   FillRows(form, Cp932(file), {"LINE", "EMPTY", "RING"});
+  form.show();
   TPreviewPane& pane = *form.Preview;
-  pane.resize(200, 200);
 
   // No file any more: a note, no picture.
   pane.ShowDefinition(Cp932(file), 0, "LINE");
@@ -118,11 +118,16 @@ void PreviewPaneTest::saysWhatCouldNotBeRead() {
     }
   }
   QVERIFY(!cut.empty());
-  QVERIFY(!pane.Note().isEmpty());
-  QVERIFY(pane.Note() != notRead);
+  const QString partlyRead = pane.Note();
+  QVERIFY(!partlyRead.isEmpty());
+  QVERIFY(partlyRead != notRead);
+  // The same drawing is not read again: without its file it still says it
+  // was read in part.
+  QFile::remove(file);
   pane.ShowDefinition(Cp932(file), 2, "RING");
-  QVERIFY(!pane.Loading());  // the same drawing: not read again
+  QTRY_VERIFY(!pane.Loading());
   QVERIFY(pane.Picture().Empty());
+  QVERIFY(pane.Note().startsWith(partlyRead));
 
   // The drawing changed since the run: the row's name no longer matches.
   WriteFile(file, whole);
@@ -147,6 +152,7 @@ void PreviewPaneTest::hostileNestingIsCutShort() {
   WriteFile(file, std::string(drawing.Bytes.begin(), drawing.Bytes.end()));
   TPreviewPane pane;
   pane.resize(200, 200);
+  pane.show();
   pane.ShowDefinition(Cp932(file), 0, "L1");
   QTRY_VERIFY(!pane.Loading());
   QVERIFY(pane.Picture().Cut);
