@@ -64,7 +64,9 @@ void TPreviewPane::Forget() {
   shownPath_.clear();
 }
 
-bool TPreviewPane::Collapsed() const { return !isVisible() || width() < 2 || height() < 2; }
+// A splitter collapses the pane by moving it out of its sight, keeping its
+// size.
+bool TPreviewPane::Collapsed() const { return !isVisible() || width() < 2 || height() < 2 || visibleRegion().isEmpty(); }
 
 void TPreviewPane::Request() {
   if (wanted_.Definition < 0) return;
@@ -153,6 +155,10 @@ void TPreviewPane::resizeEvent(QResizeEvent*) {
 
 void TPreviewPane::showEvent(QShowEvent*) {
   if (requestPending_) Request();
+}
+
+void TPreviewPane::moveEvent(QMoveEvent*) {
+  if (requestPending_) Request();  // opened again by the splitter
 }
 
 void TPreviewPane::wheelEvent(QWheelEvent* event) {

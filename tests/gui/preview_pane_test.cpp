@@ -160,3 +160,48 @@ void PreviewPaneTest::hostileNestingIsCutShort() {
   QVERIFY(pane.Picture().Lines.size() <= PaneLimits().MaxPrimitives);
   QVERIFY(!pane.Note().isEmpty());
 }
+
+void PreviewPaneTest::collapsedPaneBuildsNothingUntilOpened() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("parts.jws");
+  WriteFile(file, PartsDrawing());
+  TFakeDialogs dialogs;
+  TForm2 form(dialogs);
+  FillRows(form, Cp932(file), {"LINE", "EMPTY", "RING"});
+  form.show();
+  auto* splitter = form.findChild<QSplitter*>(QStringLiteral("Splitter"));
+  QVERIFY(splitter != nullptr);
+  const int whole = splitter->sizes()[0] + splitter->sizes()[1];
+  splitter->setSizes({whole, 0});
+  QCOMPARE(splitter->sizes()[1], 0);
+
+  form.Preview->ShowDefinition(Cp932(file), 2, "RING");
+  QTest::qWait(50);
+  QVERIFY(!form.Preview->Loading());
+  QVERIFY(form.Preview->Picture().Empty());  // not built while collapsed
+
+  splitter->setSizes({whole / 2, whole - whole / 2});
+  QTRY_VERIFY(form.Preview->Picture().Lines.size() == 1);  // the ring, once the pane opens
+  QVERIFY(!form.Preview->Loading());
+}
+
+void PreviewPaneTest::rowChangeWhileBuildingDropsTheStalePicture() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("parts.jws");
+  WriteFile(file, PartsDrawing());
+  TPreviewPane pane;
+  pane.resize(200, 200);
+  pane.show();
+  // Three row changes in a row, the drawing not read yet: only the last
+  // row's picture is ever shown.
+  pane.ShowDefinition(Cp932(file), 0, "LINE");
+  pane.ShowDefinition(Cp932(file), 1, "EMPTY");
+  pane.ShowDefinition(Cp932(file), 2, "RING");
+  while (pane.Loading()) {
+    QVERIFY(pane.Picture().Empty());
+    QTest::qWait(1);
+  }
+  QCOMPARE(pane.Picture().Lines.size(), std::size_t{1});
+  QVERIFY(pane.Picture().Lines[0].Points.size() > 2);  // the ring, not the line
+  QVERIFY(pane.Note().isEmpty());
+}

@@ -40,4 +40,6 @@ class PreviewPaneTest : public QObject {
   void paintsTheSelectedDefinition();
   void saysWhatCouldNotBeRead();
   void hostileNestingIsCutShort();
+  void collapsedPaneBuildsNothingUntilOpened();
+  void rowChangeWhileBuildingDropsTheStalePicture();
 };
