@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QTransform>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -10,6 +12,7 @@
 #include <numbers>
 
 #include "gui/text_qt.h"
+#include "preview/text_run.h"
 
 namespace {
 
@@ -21,6 +24,39 @@ constexpr double kSmallestTextPixels = 4;
 constexpr std::size_t kAntialiasPointLimit = 200000;
 
 QColor ColorOf(TPreviewRgb rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+
+// One text on a painter already at its start and turned to its angle: each
+// character scaled into its cell of the record's box, so the run ends where
+// the drawing's does whatever the window font's widths. When the converted
+// text does not have one character per stored one, the whole text is
+// scaled into the run instead.
+void PaintTextRun(QPainter& painter, const TPreviewText& text, const QString& label, double scale, double heightScale) {
+  const std::vector<TTextCell> cells = TextCells(text);
+  const QFontMetricsF metrics(painter.font());
+  std::vector<QString> characters;
+  characters.reserve(cells.size());
+  for (qsizetype at = 0; at < label.size();) {
+    const qsizetype size = label.at(at).isHighSurrogate() && at + 1 < label.size() ? 2 : 1;
+    characters.push_back(label.mid(at, size));
+    at += size;
+  }
+  const QTransform start = painter.transform();
+  auto paintScaled = [&](double x, double width, const QString& glyphs) {
+    const double natural = metrics.horizontalAdvance(glyphs);
+    if (!(natural > 0) || !(width > 0)) return;
+    QTransform cell = QTransform::fromTranslate(x, 0);
+    cell.scale(width / natural, heightScale);
+    painter.setTransform(cell * start);
+    painter.drawText(QPointF(0, 0), glyphs);
+  };
+  if (characters.size() == cells.size()) {
+    for (std::size_t k = 0; k < cells.size(); ++k)
+      if (!characters[k].trimmed().isEmpty()) paintScaled(cells[k].Offset * scale, cells[k].Width * scale, characters[k]);
+  } else {
+    paintScaled(0, text.Length * scale, label);
+  }
+  painter.setTransform(start);
+}
 
 }  // namespace
 
@@ -105,7 +141,7 @@ void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const st
     painter.translate(view.ToScreen(text.Start));
     // Anticlockwise in the drawing is clockwise on a surface whose y runs down.
     painter.rotate(-text.Angle * 180 / std::numbers::pi);
-    painter.drawText(QPointF(0, 0), labels[i]);
+    PaintTextRun(painter, text, labels[i], view.Scale, pixels / font.pixelSize());
     painter.restore();
   }
 }

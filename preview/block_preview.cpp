@@ -117,7 +117,8 @@ class TPreviewCollector {
     const std::string_view text = TextOf(r.Text);
     if (text.empty()) return;
     TPreviewText placed;
-    if (!PlaceText(r.StartX, r.StartY, r.SizeX, r.SizeY, r.Spacing, r.Angle, text, at, placed) || !Room()) return;
+    const TStoredText stored{r.StartX, r.StartY, r.EndX, r.EndY, r.SizeX, r.SizeY, r.Spacing, r.Angle, text};
+    if (!PlaceText(stored, at, placed) || !Room()) return;
     ExtendBoxByText(placed, out_.Box);
     if (measureOnly_) return;
     placed.Color = PenColorRgb(r.Base.PenColor);

@@ -39,17 +39,21 @@ struct TPreviewMark {
   TPreviewRgb Color = 0;
 };
 
-// A text: the baseline starts at Start and runs at Angle (radians,
-// anticlockwise from the x axis); Height and Width are one character's size
-// in drawing units, after any insertion's scale.
+// A text, to be read the right way round: the baseline starts at Start and
+// runs at Angle (radians, anticlockwise from the x axis), the glyphs stand
+// on its left. Height and Width are one character's size (a single-byte
+// character takes half the width) and Spacing the gap between characters,
+// in drawing units after any insertion's scale; Length is the run its
+// characters fill.
 struct TPreviewText {
   TPreviewPoint Start;
   double Angle = 0;
   double Height = 0;
   double Width = 0;
-  double Length = 0;  // estimated run of all its characters along Angle, in drawing units
+  double Length = 0;
   std::string Cp932;  // the text as the drawing holds it
   TPreviewRgb Color = 0;
+  double Spacing = 0;
 };
 
 struct TPreviewBox {

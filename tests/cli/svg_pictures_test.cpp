@@ -73,7 +73,7 @@ TEST_F(SvgPicturesTest, WritesOneWellFormedPicturePerDefinitionAndKeepsTheRows) 
   }
   // The nested insertion's arc is drawn in the first picture; the texts in UTF-8.
   EXPECT_EQ(svg_check::Occurrences(files.at("parts.jws_0001_000_A_B_C_.svg"), "<polyline "), 2u);
-  EXPECT_NE(files.at("parts.jws_0001_001_ドア.svg").find(">ドア &amp; &lt;x&gt;</text>"), std::string::npos);
+  EXPECT_NE(files.at("parts.jws_0001_001_ドア.svg").find(">ドア&amp;&lt;x&gt;</text>"), std::string::npos);
   EXPECT_NE(files.at("parts.jws_0001_001_ドア.svg").find("<title>ドア</title>"), std::string::npos);
   EXPECT_NE(files.at("parts.jws_0001_002_EMPTY.svg").find("nothing to draw"), std::string::npos);
 

@@ -205,3 +205,55 @@ void PreviewPaneTest::rowChangeWhileBuildingDropsTheStalePicture() {
   QVERIFY(pane.Picture().Lines[0].Points.size() > 2);  // the ring, not the line
   QVERIFY(pane.Note().isEmpty());
 }
+
+void PreviewPaneTest::textsFillTheBoxOfTheirRecord_data() {
+  QTest::addColumn<double>("width");
+  QTest::addColumn<double>("height");
+  QTest::addColumn<QByteArray>("text");
+  // Characters far wider than the window font's, and far narrower (a
+  // dimension's figures squeezed into its line).
+  QTest::newRow("wide characters") << 20.0 << 5.0 << QByteArray("ABCD");
+  QTest::newRow("narrow figures") << 2.0 << 5.0 << QByteArray("1,200,000");
+  QTest::newRow("double-byte characters") << 8.0 << 5.0 << QByteArray("\x83\x68\x83\x41\x83\x68");
+}
+
+void PreviewPaneTest::textsFillTheBoxOfTheirRecord() {
+  QFETCH(double, width);
+  QFETCH(double, height);
+  QFETCH(QByteArray, text);
+  fixtures::Entity record = fixtures::Text("font", text.toStdString());
+  auto& moji = std::get<TEntJwwMoji2>(record.Record);
+  moji.StartX = 0, moji.StartY = 0, moji.SizeX = width, moji.SizeY = height, moji.Spacing = 0, moji.Angle = 0;
+  moji.EndX = moji.EndY = 0;
+  fixtures::DrawingBody body;
+  body.Definitions.push_back(fixtures::Definition(1, "TEXT", {record}));
+  const fixtures::WrittenDrawing drawing = fixtures::WriteJws(700, body);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("text.jws");
+  WriteFile(file, std::string(drawing.Bytes.begin(), drawing.Bytes.end()));
+
+  TPreviewPane pane;
+  pane.resize(300, 200);
+  pane.show();
+  pane.ShowDefinition(Cp932(file), 0, "TEXT");
+  QTRY_VERIFY(!pane.Loading());
+  QCOMPARE(pane.Picture().Texts.size(), std::size_t{1});
+  const TPreviewBox box = pane.Picture().Box;
+  // The pane fits the box between margins: its left and right edge on screen.
+  const double scale = std::min((300 - 12) / (box.MaxX - box.MinX), (200 - 12) / (box.MaxY - box.MinY));
+  const double left = 150 - (box.MaxX - box.MinX) / 2 * scale, right = 150 + (box.MaxX - box.MinX) / 2 * scale;
+  QTRY_VERIFY(PaintedPixels(pane) > 0);
+  const QImage image = pane.grab().toImage();
+  int first = image.width(), last = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != image.pixel(image.width() - 1, image.height() - 1)) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  // Inside the box, and across most of it.
+  QVERIFY2(first >= left - 2 && last <= right + 2,
+           qPrintable(QStringLiteral("painted %1..%2, box %3..%4").arg(first).arg(last).arg(left).arg(right)));
+  QVERIFY2(last - first >= 0.8 * (right - left),
+           qPrintable(QStringLiteral("painted %1..%2, box %3..%4").arg(first).arg(last).arg(left).arg(right)));
+}

@@ -42,4 +42,6 @@ class PreviewPaneTest : public QObject {
   void hostileNestingIsCutShort();
   void collapsedPaneBuildsNothingUntilOpened();
   void rowChangeWhileBuildingDropsTheStalePicture();
+  void textsFillTheBoxOfTheirRecord_data();
+  void textsFillTheBoxOfTheirRecord();
 };

@@ -13,6 +13,7 @@
 
 #include "fixtures/drawing_writer.h"
 #include "preview/arc_geometry.h"
+#include "preview/text_run.h"
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
 
@@ -34,11 +35,19 @@ Entity ArcOf(double cx, double cy, double r, double start, double sweep, double 
   return Entity{a, {}};
 }
 
-// A text at (x, y) with the stored angle in degrees, one character size and no spacing.
-Entity TextAt(double x, double y, double degrees, double width, double height, std::string text) {
+// A text at (x, y) with the stored angle in degrees, one character size,
+// the spacing, and no stored end of its run (the end on the start).
+Entity TextAt(double x, double y, double degrees, double width, double height, std::string text, double spacing = 0) {
   Entity e = Text("font", std::move(text));
   auto& t = std::get<TEntJwwMoji2>(e.Record);
-  t.StartX = x, t.StartY = y, t.Angle = degrees, t.SizeX = width, t.SizeY = height, t.Spacing = 0;
+  t.StartX = x, t.StartY = y, t.Angle = degrees, t.SizeX = width, t.SizeY = height, t.Spacing = spacing;
+  t.EndX = x, t.EndY = y;
+  return e;
+}
+
+Entity EndedAt(Entity e, double endX, double endY) {
+  auto& t = std::get<TEntJwwMoji2>(e.Record);
+  t.EndX = endX, t.EndY = endY;
   return e;
 }
 
@@ -298,6 +307,76 @@ TEST(BlockPreview, TextAngleIsInDegreesAndItsRunIsInTheBox) {
   EXPECT_NEAR(p.Texts[0].Length, 5, 1e-12);
   EXPECT_EQ(p.Texts[0].Cp932, "\x83\x68\x83\x41!");
   ExpectBox(p.Box, -3, 2, 1, 7);
+}
+
+TEST(BlockPreviewTexts, TheBoxComesFromWidthHeightSpacingAndTheStoredEnd) {
+  // "\x83\x68\x83\x41!" ("ドア!"): two double-byte characters of a whole
+  // width each, one single-byte character of half a width.
+  const std::string text = "\x83\x68\x83\x41!";
+  struct BoxCase {
+    const char* Name;
+    Entity Record;
+    double Length;
+    std::vector<double> Offsets, Widths;  // the cells
+  };
+  const BoxCase cases[] = {
+      {"widths and spacing", TextAt(0, 0, 0, 4, 3, text, 1), 12, {0, 5, 10}, {4, 4, 2}},
+      {"a stored end further than the widths go", EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), 20, 0), 12, {0, 5, 10},
+       {4, 4, 2}},
+      {"a stored end that cuts the run short squeezes the cells", EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), 6, 5), 6,
+       {0, 2.5, 5}, {2, 2, 1}},
+      {"a stored end behind the start is no bound", EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), -6, 0), 12, {0, 5, 10},
+       {4, 4, 2}},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBlockPreview p = PreviewOf({c.Record});
+    ASSERT_EQ(p.Texts.size(), 1u);
+    const TPreviewText& t = p.Texts[0];
+    EXPECT_NEAR(t.Length, c.Length, 1e-12);
+    EXPECT_NEAR(t.Height, 3, 1e-12);
+    ExpectBox(p.Box, 0, 0, c.Length, 3);
+    const std::vector<TTextCell> cells = TextCells(t);
+    ASSERT_EQ(cells.size(), 3u);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      EXPECT_NEAR(cells[k].Offset, c.Offsets[k], 1e-12) << k;
+      EXPECT_NEAR(cells[k].Width, c.Widths[k], 1e-12) << k;
+    }
+    EXPECT_EQ(cells[2].Byte, 4u);
+    EXPECT_LE(cells.back().Offset + cells.back().Width, t.Length + 1e-12);  // the run holds every cell
+  }
+}
+
+TEST(BlockPreviewTexts, AMirroredInsertionMirrorsTheBoxAndTheTextStillReads) {
+  // A text of run 4 and height 1 at (1, 0) inside an insertion at the origin.
+  struct MirrorCase {
+    const char* Name;
+    double ScaleX, ScaleY, Angle;
+    TPreviewPoint Start;  // where the readable baseline starts
+    double TextAngle;     // and its direction
+    TPreviewBox Box;      // the placed box: the stored one mirrored
+  };
+  const MirrorCase cases[] = {
+      {"not mirrored", 1, 1, 0, {1, 0}, 0, {1, 0, 5, 1, false}},
+      {"turned half a turn (drawn so)", 1, 1, kPi, {-1, 0}, kPi, {-5, -1, -1, 0, false}},
+      {"mirrored left to right: read from the box's far end", -1, 1, 0, {-5, 0}, 0, {-5, 0, -1, 1, false}},
+      {"mirrored top to bottom: the baseline on the box's top", 1, -1, 0, {1, -1}, 0, {1, -1, 5, 0, false}},
+      {"mirrored both ways is half a turn", -1, -1, 0, {-1, 0}, kPi, {-5, -1, -1, 0, false}},
+      {"mirrored and turned a quarter", -1, 1, kPi / 2, {0, -5}, kPi / 2, {-1, -5, 0, -1, false}},
+  };
+  for (const MirrorCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DrawingBody body;
+    body.Definitions = {Definition(1, "OUTER", {Insertion(2, 0, 0, c.ScaleX, c.ScaleY, c.Angle)}),
+                        Definition(2, "INNER", {TextAt(1, 0, 0, 2, 1, "ab\x83\x41")})};
+    const TBlockPreview p = BuildBlockPreview(*LoadJws(body), 0);
+    ASSERT_EQ(p.Texts.size(), 1u);
+    const TPreviewText& t = p.Texts[0];
+    ExpectNear(t.Start, c.Start.X, c.Start.Y, 1e-12);
+    EXPECT_NEAR(std::remainder(t.Angle - c.TextAngle, 2 * kPi), 0, 1e-12);
+    EXPECT_NEAR(t.Length, 4, 1e-12);
+    ExpectBox(p.Box, c.Box.MinX, c.Box.MinY, c.Box.MaxX, c.Box.MaxY, 1e-12);
+  }
 }
 
 TEST(BlockPreview, PenPaletteIsDarkEnoughOnWhite) {
