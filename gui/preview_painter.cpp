@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "gui/text_qt.h"
+#include "preview/arc_geometry.h"
 #include "preview/text_run.h"
 
 namespace {
@@ -22,6 +23,9 @@ constexpr double kSmallestTextPixels = 4;
 // Past this many points a picture is drawn without antialiasing, which
 // keeps a dense definition quick to repaint.
 constexpr std::size_t kAntialiasPointLimit = 200000;
+// The points of the arcs of one painting together, at most (beyond it they
+// are flattened more coarsely).
+constexpr std::size_t kMostArcPoints = 1000000;
 
 QColor ColorOf(TPreviewRgb rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
@@ -88,7 +92,13 @@ std::vector<QString> PreviewLabels(const TBlockPreview& picture) {
 
 void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const std::vector<QString>& labels,
                        const TPreviewView& view) {
-  std::size_t points = 0;
+  // The arcs in sight, flattened for this view's scale.
+  const QRectF area(QPointF(0, 0), QSizeF(painter.device()->width(), painter.device()->height()) /
+                                       painter.device()->devicePixelRatioF());
+  const TPreviewPoint topLeft = view.ToDrawing(area.topLeft()), bottomRight = view.ToDrawing(area.bottomRight());
+  const TPreviewBox sight{topLeft.X, bottomRight.Y, bottomRight.X, topLeft.Y, false};
+  const TFlatArcs arcs = FlattenArcsForScale(picture.Arcs, view.Scale, sight, kMostArcPoints);
+  std::size_t points = arcs.Points.size();
   for (const TPreviewPolyline& line : picture.Lines) points += line.Points.size();
   painter.setRenderHint(QPainter::Antialiasing, points <= kAntialiasPointLimit);
 
@@ -118,6 +128,15 @@ void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const st
     screen.resize(static_cast<qsizetype>(line.Points.size()));
     for (std::size_t i = 0; i < line.Points.size(); ++i) screen[static_cast<qsizetype>(i)] = view.ToScreen(line.Points[i]);
     if (line.Closed)
+      painter.drawPolygon(screen.constData(), static_cast<int>(screen.size()));
+    else
+      painter.drawPolyline(screen.constData(), static_cast<int>(screen.size()));
+  }
+  for (const TFlatArcs::TSpan& arc : arcs.Spans) {
+    usePen(arc.Color);
+    screen.resize(static_cast<qsizetype>(arc.Count));
+    for (std::size_t i = 0; i < arc.Count; ++i) screen[static_cast<qsizetype>(i)] = view.ToScreen(arcs.Points[arc.First + i]);
+    if (arc.Closed)
       painter.drawPolygon(screen.constData(), static_cast<int>(screen.size()));
     else
       painter.drawPolyline(screen.constData(), static_cast<int>(screen.size()));

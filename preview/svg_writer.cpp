@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/codepage.h"
+#include "preview/arc_geometry.h"
 #include "preview/text_run.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr double kMarginShare = 0.04;
 // A point's mark and a text without a height, in pixels.
 constexpr double kMarkRadius = 2;
 constexpr double kFallbackFontSize = 10;
+// The points of all arcs of one picture together, at most (beyond it they
+// are flattened more coarsely).
+constexpr std::size_t kMostArcPoints = 1000000;
 // Japanese fonts whose full-width glyphs are one em wide and whose
 // single-byte ones half of it, as the drawings' character cells are.
 constexpr const char* kTextFonts = "IPAGothic, 'IPAexGothic', 'Noto Sans Mono CJK JP', 'MS Gothic', monospace";
@@ -184,6 +188,16 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
     Points(out, view, line.Points.data(), line.Points.size());
     out += "\" stroke=\"";
     Colour(out, line.Color);
+    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+  }
+  // The arcs flattened for the picture's own scale: every chord within half
+  // a pixel of its curve.
+  const TFlatArcs arcs = FlattenArcsForScale(preview.Arcs, scale, {}, kMostArcPoints);
+  for (const TFlatArcs::TSpan& arc : arcs.Spans) {
+    out += arc.Closed ? "<polygon points=\"" : "<polyline points=\"";
+    Points(out, view, arcs.Points.data() + arc.First, arc.Count);
+    out += "\" stroke=\"";
+    Colour(out, arc.Color);
     out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
   }
   for (const TPreviewMark& m : preview.Marks) {

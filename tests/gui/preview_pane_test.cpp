@@ -175,13 +175,13 @@ void PreviewPaneTest::collapsedPaneBuildsNothingUntilOpened() {
   splitter->setSizes({whole, 0});
   QCOMPARE(splitter->sizes()[1], 0);
 
-  form.Preview->ShowDefinition(Cp932(file), 2, "RING");
+  form.SG1->setCurrentIndex(form.SG1->model()->index(2, 0));  // the ring's row
   QTest::qWait(50);
   QVERIFY(!form.Preview->Loading());
   QVERIFY(form.Preview->Picture().Empty());  // not built while collapsed
 
   splitter->setSizes({whole / 2, whole - whole / 2});
-  QTRY_VERIFY(form.Preview->Picture().Lines.size() == 1);  // the ring, once the pane opens
+  QTRY_VERIFY(form.Preview->Picture().Arcs.size() == 1);  // the ring, once the pane opens
   QVERIFY(!form.Preview->Loading());
 }
 
@@ -201,8 +201,8 @@ void PreviewPaneTest::rowChangeWhileBuildingDropsTheStalePicture() {
     QVERIFY(pane.Picture().Empty());
     QTest::qWait(1);
   }
-  QCOMPARE(pane.Picture().Lines.size(), std::size_t{1});
-  QVERIFY(pane.Picture().Lines[0].Points.size() > 2);  // the ring, not the line
+  QCOMPARE(pane.Picture().Arcs.size(), std::size_t{1});  // the ring
+  QVERIFY(pane.Picture().Lines.empty());                 // not the line
   QVERIFY(pane.Note().isEmpty());
 }
 

@@ -83,6 +83,30 @@ void ExpectBox(const TPreviewBox& box, double minX, double minY, double maxX, do
   EXPECT_NEAR(box.MaxY, maxY, tolerance);
 }
 
+// The picture's arcs flattened as a drawing at pixelsPerUnit does.
+TFlatArcs Flattened(const TBlockPreview& p, double pixelsPerUnit) {
+  return FlattenArcsForScale(p.Arcs, pixelsPerUnit, {}, 1000000);
+}
+
+std::vector<TPreviewPoint> ArcPoints(const TFlatArcs& flat, std::size_t arc) {
+  const TFlatArcs::TSpan& span = flat.Spans.at(arc);
+  return {flat.Points.begin() + static_cast<std::ptrdiff_t>(span.First),
+          flat.Points.begin() + static_cast<std::ptrdiff_t>(span.First + span.Count)};
+}
+
+// The furthest a chord of the flattened full circle of radius r about the
+// origin strays inside the curve.
+double WorstChordError(const std::vector<TPreviewPoint>& pts, double r) {
+  double worst = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const TPreviewPoint& a = pts[i];
+    const TPreviewPoint& b = pts[(i + 1) % pts.size()];
+    EXPECT_NEAR(std::hypot(a.X, a.Y), r, 1e-9 * r);
+    worst = std::max(worst, r - std::hypot((a.X + b.X) / 2, (a.Y + b.Y) / 2));
+  }
+  return worst;
+}
+
 std::size_t PointsOf(const TBlockPreview& p) {
   std::size_t n = 0;
   for (const TPreviewPolyline& line : p.Lines) n += line.Points.size();
@@ -124,15 +148,18 @@ TEST(BlockPreviewArcs, EndsBoxAndClosureFollowTheStoredAngles) {
   for (const ArcCase& c : kArcCases) {
     SCOPED_TRACE(c.Name);
     const TBlockPreview p = PreviewOf({ArcOf(c.Cx, c.Cy, c.R, c.Start, c.Sweep, c.Tilt, c.Flatness, c.Full)});
-    ASSERT_EQ(p.Lines.size(), 1u);
-    const TPreviewPolyline& line = p.Lines[0];
-    EXPECT_EQ(line.Closed, c.Full);
-    ASSERT_GE(line.Points.size(), 3u);
-    ExpectNear(line.Points.front(), c.First.X, c.First.Y);
-    if (!c.Full) ExpectNear(line.Points.back(), c.Last.X, c.Last.Y);
+    ASSERT_EQ(p.Arcs.size(), 1u);
+    EXPECT_TRUE(p.Lines.empty());
+    const TFlatArcs flat = Flattened(p, 100);
+    ASSERT_EQ(flat.Spans.size(), 1u);
+    EXPECT_EQ(flat.Spans[0].Closed, c.Full);
+    const std::vector<TPreviewPoint> points = ArcPoints(flat, 0);
+    ASSERT_GE(points.size(), 3u);
+    ExpectNear(points.front(), c.First.X, c.First.Y);
+    if (!c.Full) ExpectNear(points.back(), c.Last.X, c.Last.Y);
     ExpectBox(p.Box, c.Box.MinX, c.Box.MinY, c.Box.MaxX, c.Box.MaxY);
     // The polyline stays inside the exact box.
-    for (const TPreviewPoint& q : line.Points) {
+    for (const TPreviewPoint& q : points) {
       EXPECT_GE(q.X, p.Box.MinX - 1e-9);
       EXPECT_LE(q.X, p.Box.MaxX + 1e-9);
       EXPECT_GE(q.Y, p.Box.MinY - 1e-9);
@@ -141,27 +168,39 @@ TEST(BlockPreviewArcs, EndsBoxAndClosureFollowTheStoredAngles) {
   }
 }
 
-TEST(BlockPreviewArcs, ChordsStayWithinTheErrorShareOfTheExtent) {
-  for (double share : {0.002, 0.0001}) {
-    SCOPED_TRACE(share);
-    TPreviewLimits limits;
-    limits.ChordError = share;
-    const double r = 100;
-    const TBlockPreview p = PreviewOf({ArcOf(0, 0, r, 0, 0, 0, 1, true)}, limits);
-    ASSERT_EQ(p.Lines.size(), 1u);
-    const auto& pts = p.Lines[0].Points;
+TEST(BlockPreviewArcs, ChordsStayWithinHalfAPixelAtTheScaleDrawn) {
+  // A circle of radius 100 fitted into a pane (2 pixels per unit), then
+  // zoomed into (60 pixels per unit): each drawing is flattened anew.
+  const double r = 100;
+  const TBlockPreview p = PreviewOf({ArcOf(0, 0, r, 0, 0, 0, 1, true)});
+  std::size_t fitted = 0;
+  for (double pixelsPerUnit : {2.0, 60.0}) {
+    SCOPED_TRACE(pixelsPerUnit);
+    const std::vector<TPreviewPoint> pts = ArcPoints(Flattened(p, pixelsPerUnit), 0);
     EXPECT_LE(pts.size(), kMaxArcSegments);
-    const double allowed = share * 2 * r;
-    double worst = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-      const TPreviewPoint& a = pts[i];
-      const TPreviewPoint& b = pts[(i + 1) % pts.size()];
-      EXPECT_NEAR(std::hypot(a.X, a.Y), r, 1e-9);
-      worst = std::max(worst, r - std::hypot((a.X + b.X) / 2, (a.Y + b.Y) / 2));
-    }
+    const double allowed = 0.5 / pixelsPerUnit;
+    const double worst = WorstChordError(pts, r);
     EXPECT_LE(worst, allowed);
     EXPECT_GT(worst, allowed / 4);  // not far finer than asked either
+    if (fitted == 0) fitted = pts.size();
   }
+  EXPECT_GT(ArcPoints(Flattened(p, 60), 0).size(), 4 * fitted);
+}
+
+TEST(BlockPreviewArcs, ArcsOutOfSightAreLeftOutAndTooManyAreCoarserAlike) {
+  std::vector<Entity> rings;
+  for (int i = 0; i < 100; ++i) rings.push_back(ArcOf(i * 10, 0, 4, 0, 0, 0, 1, true));
+  const TBlockPreview p = PreviewOf(rings);
+  // Zoomed onto the first two rings: the others are not flattened.
+  const TFlatArcs zoomed = FlattenArcsForScale(p.Arcs, 50, {-5, -5, 12, 5, false}, 1000000);
+  EXPECT_EQ(zoomed.Spans.size(), 2u);
+  ExpectNear(ArcPoints(zoomed, 1).front(), 14, 0);  // the second ring
+  // All in sight with room for 2,000 points: all are drawn, within it.
+  const TFlatArcs crowded = FlattenArcsForScale(p.Arcs, 50, {}, 2000);
+  ASSERT_EQ(crowded.Spans.size(), 100u);
+  EXPECT_LE(crowded.Points.size(), 2000u);
+  EXPECT_EQ(crowded.Spans[0].Count, crowded.Spans[99].Count);
+  EXPECT_GE(crowded.Spans[0].Count, 8u);
 }
 
 TEST(BlockPreviewArcs, TinyAndHugeArcsGetBoundedPoints) {
@@ -169,11 +208,15 @@ TEST(BlockPreviewArcs, TinyAndHugeArcsGetBoundedPoints) {
   // tiny sweep and one with a whole turn stay within the cap.
   const TBlockPreview p = PreviewOf({Line(0, 0, 1000, 0), ArcOf(0, 0, 0.001, 0, 0, 0, 1, true),
                                      ArcOf(0, 0, 1e300, 0, 1e-300, 0, 1), ArcOf(0, 0, 1e300, 0, 0, 0, 1, true)});
-  ASSERT_EQ(p.Lines.size(), 4u);
-  EXPECT_GE(p.Lines[1].Points.size(), 8u);
-  for (const TPreviewPolyline& line : p.Lines) {
-    EXPECT_GE(line.Points.size(), 2u);
-    EXPECT_LE(line.Points.size(), kMaxArcSegments + 1);
+  ASSERT_EQ(p.Arcs.size(), 3u);
+  for (double pixelsPerUnit : {0.5, 1e6}) {
+    const TFlatArcs flat = Flattened(p, pixelsPerUnit);
+    ASSERT_EQ(flat.Spans.size(), 3u);
+    EXPECT_GE(flat.Spans[0].Count, 8u);
+    for (const TFlatArcs::TSpan& span : flat.Spans) {
+      EXPECT_GE(span.Count, 2u);
+      EXPECT_LE(span.Count, kMaxArcSegments + 1);
+    }
   }
 }
 
@@ -185,6 +228,7 @@ TEST(BlockPreview, NonFiniteValuesAreLeftOut) {
       PreviewOf({Line(kNaN, 0, 1, 1), Line(0, 0, kInf, 1), ArcOf(0, 0, kInf, 0, 1, 0, 1), ArcOf(0, 0, 1, kNaN, 1, 0, 1),
                  ArcOf(0, 0, 1, 0, 1, 0, kNaN), badText, badSolid, DrawnPoint(kNaN, 0), Line(1, 2, 3, 4)});
   ASSERT_EQ(p.Lines.size(), 1u);
+  EXPECT_TRUE(p.Arcs.empty());
   EXPECT_TRUE(p.Texts.empty());
   EXPECT_TRUE(p.Solids.empty());
   EXPECT_TRUE(p.Marks.empty());
@@ -200,12 +244,14 @@ TEST(BlockPreview, NestedInsertionIsScaledRotatedAndPlaced) {
   };
   const auto drawing = LoadJws(body);
   const TBlockPreview p = BuildBlockPreview(*drawing, 0);
-  ASSERT_EQ(p.Lines.size(), 2u);
+  ASSERT_EQ(p.Lines.size(), 1u);
+  ASSERT_EQ(p.Arcs.size(), 1u);
   // M11 = 0, M12 = -3, M21 = 2, M22 = 0, then + (10, 5).
   ExpectNear(p.Lines[0].Points[0], 10, 7);
   ExpectNear(p.Lines[0].Points[1], 7, 7);
-  ExpectNear(p.Lines[1].Points.front(), 10, 7);  // the arc from (1, 0)
-  ExpectNear(p.Lines[1].Points.back(), 7, 5);    // to (0, 1)
+  const std::vector<TPreviewPoint> arc = ArcPoints(Flattened(p, 10), 0);
+  ExpectNear(arc.front(), 10, 7);  // the arc from (1, 0)
+  ExpectNear(arc.back(), 7, 5);    // to (0, 1)
   ASSERT_EQ(p.Texts.size(), 1u);
   const TPreviewText& t = p.Texts[0];
   ExpectNear(t.Start, 10, 5);
@@ -252,7 +298,7 @@ TEST(BlockPreview, ExponentialNestingStopsAtTheNodeBound) {
 
 TEST(BlockPreview, PrimitivePointAndVisitBoundsCutThePicture) {
   std::vector<Entity> many;
-  for (int i = 0; i < 200; ++i) many.push_back(ArcOf(i, 0, 1, 0, 0, 0, 1, true));
+  for (int i = 0; i < 200; ++i) many.push_back(Line(i, 0, i + 1, 1));
   struct BoundCase {
     const char* Name;
     TPreviewLimits Limits;
@@ -402,7 +448,8 @@ TEST(BlockPreview, CountsBoundWhatIsRead) {
   e.Enko[0].Radius = 1, e.Enko[0].ArcAngle = 1, e.Enko[0].Flatness = 1;
   data.BlockDefCount = 5;  // more than the list holds
   const TBlockPreview p = BuildBlockPreview(data, 0);
-  EXPECT_EQ(p.Lines.size(), 2u);
+  EXPECT_EQ(p.Lines.size(), 1u);
+  EXPECT_EQ(p.Arcs.size(), 1u);
   ExpectBox(p.Box, 0, 0, 1, std::sin(1.0));
   for (std::int32_t bad : {-1, 1, 4, 5}) EXPECT_TRUE(BuildBlockPreview(data, bad).Empty()) << bad;
 }
@@ -416,12 +463,13 @@ TEST(BlockPreview, JwwDrawingsGiveTheSamePicture) {
   ASSERT_TRUE(jww.LoadFromBytes(written.Bytes.data(), written.Bytes.size()));
   const TBlockPreview a = BuildBlockPreview(jww, 0);
   const TBlockPreview b = BuildBlockPreview(*LoadJws(body), 0);
-  ASSERT_EQ(a.Lines.size(), 2u);
+  ASSERT_EQ(a.Lines.size(), 1u);
+  ASSERT_EQ(a.Arcs.size(), 1u);
   ASSERT_EQ(a.Texts.size(), 1u);
   EXPECT_EQ(a.Texts[0].Cp932, "jww");
-  EXPECT_EQ(a.Lines[1].Points.size(), b.Lines[1].Points.size());
+  EXPECT_EQ(Flattened(a, 10).Points.size(), Flattened(b, 10).Points.size());
   ExpectBox(a.Box, b.Box.MinX, b.Box.MinY, b.Box.MaxX, b.Box.MaxY);
-  ExpectNear(a.Lines[1].Points.back(), 0, 1);
+  ExpectNear(ArcPoints(Flattened(a, 10), 0).back(), 0, 1);
 }
 
 }  // namespace
