@@ -1,7 +1,11 @@
 // The preview pane of the results window: it paints the selected row's
 // block definition, reads each drawing once, and says when a drawing can no
 // longer be read or was read only in part.
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
+#include <cmath>
+#include <numbers>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -256,4 +260,57 @@ void PreviewPaneTest::textsFillTheBoxOfTheirRecord() {
            qPrintable(QStringLiteral("painted %1..%2, box %3..%4").arg(first).arg(last).arg(left).arg(right)));
   QVERIFY2(last - first >= 0.8 * (right - left),
            qPrintable(QStringLiteral("painted %1..%2, box %3..%4").arg(first).arg(last).arg(left).arg(right)));
+}
+
+void PreviewPaneTest::zoomedArcMeetsItsHatch() {
+  // A quarter circle of radius 100 and a hatch of horizontal lines that end
+  // on it, as a sheet's hatching does.
+  TEntJwwEnko quarter;
+  quarter.Base = fixtures::PlainBase();
+  quarter.Radius = 100, quarter.ArcAngle = std::numbers::pi / 2, quarter.Flatness = 1;
+  std::vector<fixtures::Entity> entities = {fixtures::Entity{quarter, {}}};
+  for (int y = 10; y < 100; y += 10) entities.push_back(fixtures::Line(0, y, std::sqrt(100.0 * 100 - y * y), y));
+  fixtures::DrawingBody body;
+  body.Definitions.push_back(fixtures::Definition(1, "SHEET", entities));
+  const fixtures::WrittenDrawing drawing = fixtures::WriteJws(700, body);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("sheet.jws");
+  WriteFile(file, std::string(drawing.Bytes.begin(), drawing.Bytes.end()));
+
+  TPreviewPane pane;
+  pane.resize(200, 200);
+  pane.show();
+  pane.ShowDefinition(Cp932(file), 0, "SHEET");
+  QTRY_VERIFY(!pane.Loading());
+  // Zoom 15 wheel steps (about 28 times) around the end of the hatch line
+  // at y = 50, where the arc of a flattening made for the whole picture
+  // strays furthest from its curve.
+  TPreviewView view = FitView(pane.Picture().Box, pane.width(), pane.height());
+  const TPreviewPoint end{std::sqrt(100.0 * 100 - 50 * 50), 50};
+  const QPointF at = view.ToScreen(end);
+  for (int step = 0; step < 15; ++step) {
+    QWheelEvent wheel(at, pane.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&pane, &wheel);
+    view.Scale *= 1.25;
+  }
+  QTRY_VERIFY(!pane.Loading());
+  QTest::qWait(20);
+  view.Center = {end.X - (at.x() - view.Origin.x()) / view.Scale, end.Y + (at.y() - view.Origin.y()) / view.Scale};
+  const QImage image = pane.grab().toImage();
+  const QRgb background = image.pixel(0, image.height() - 1);
+  // On rows above and below the hatch line the arc is painted where the
+  // curve is, within a pixel and a half.
+  int rowsChecked = 0;
+  for (int dy : {-12, -8, -4, 4, 8, 12}) {
+    const int y = static_cast<int>(std::lround(at.y())) + dy;
+    const TPreviewPoint onRow = view.ToDrawing(QPointF(at.x(), y));
+    const double curveX = view.ToScreen({std::sqrt(100.0 * 100 - onRow.Y * onRow.Y), onRow.Y}).x();
+    double nearest = 1e9;
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) nearest = std::min(nearest, std::fabs(x + 0.5 - curveX));
+    QVERIFY2(nearest <= 1.5, qPrintable(QStringLiteral("row %1: arc %2 px from its curve").arg(dy).arg(nearest)));
+    ++rowsChecked;
+  }
+  QCOMPARE(rowsChecked, 6);
 }

@@ -44,4 +44,5 @@ class PreviewPaneTest : public QObject {
   void rowChangeWhileBuildingDropsTheStalePicture();
   void textsFillTheBoxOfTheirRecord_data();
   void textsFillTheBoxOfTheirRecord();
+  void zoomedArcMeetsItsHatch();
 };
