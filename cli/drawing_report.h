@@ -28,6 +28,8 @@ struct TDrawingReport {
   std::int32_t UsedDefCount = 0;
   // With --svg: a message for each block picture that could not be written.
   std::vector<std::string> PictureFailures;
+  // With --svg: a message for each block picture a size bound cut short.
+  std::vector<std::string> PicturesCut;
 };
 
 // What to learn from each drawing besides its listed names.

@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
   };
   events.Report = [&](TDrawingReport& report, std::size_t found) {
     progress.Show(++done, found, report.Path);
+    // A cut picture is written and says so; it does not make the run fail.
+    if (!report.PicturesCut.empty()) {
+      progress.Clear();
+      for (const std::string& cut : report.PicturesCut) Warn(cut);
+    }
     if (!report.PictureFailures.empty()) {
       progress.Clear();
       for (const std::string& failure : report.PictureFailures) Warn(failure);
