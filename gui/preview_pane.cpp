@@ -86,7 +86,7 @@ void TPreviewPane::Request() {
   job.View = view_;
   job.Size = size();
   job.PixelRatio = devicePixelRatioF();
-  job.Font = font();
+  job.Font = font().toString();
   awaited_ = job.Serial;
   worker_->Run(std::move(job));
 }

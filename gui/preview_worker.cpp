@@ -1,5 +1,6 @@
 #include "gui/preview_worker.h"
 
+#include <QFont>
 #include <QMetaObject>
 #include <QPainter>
 #include <QStringList>
@@ -76,7 +77,9 @@ struct TPreviewWorker::TState {
     result.Image.fill(Qt::transparent);
     if (!Picture->Picture.Empty()) {
       QPainter painter(&result.Image);
-      painter.setFont(job.Font);
+      QFont font;
+      font.fromString(job.Font);
+      painter.setFont(font);
       PaintBlockPreview(painter, Picture->Picture, Picture->Labels, result.View);
     }
     // The receiver outlives the worker, whose destructor waits for this job;

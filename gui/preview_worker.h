@@ -5,7 +5,6 @@
 // is built drops the stale picture. The window thread only copies images.
 #pragma once
 
-#include <QFont>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -31,7 +30,9 @@ struct TPreviewJob {
   TPreviewView View;
   QSize Size;
   qreal PixelRatio = 1;
-  QFont Font;
+  // The font to paint texts in, as QFont::toString gives it: the worker
+  // makes a font of its own from it, sharing no font data with the window.
+  QString Font;
 };
 
 // One definition's picture with its texts converted for display and the
