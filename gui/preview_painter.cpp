@@ -55,7 +55,8 @@ void PaintTextRun(QPainter& painter, const TPreviewText& text, const QString& la
   };
   if (characters.size() == cells.size()) {
     for (std::size_t k = 0; k < cells.size(); ++k)
-      if (!characters[k].trimmed().isEmpty()) paintScaled(cells[k].Offset * scale, cells[k].Width * scale, characters[k]);
+      if (!characters[k].trimmed().isEmpty())
+        paintScaled(cells[k].Offset * scale, cells[k].Width * scale, characters[k]);
   } else {
     paintScaled(0, text.Length * scale, label);
   }
@@ -135,7 +136,8 @@ void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const st
   for (const TFlatArcs::TSpan& arc : arcs.Spans) {
     usePen(arc.Color);
     screen.resize(static_cast<qsizetype>(arc.Count));
-    for (std::size_t i = 0; i < arc.Count; ++i) screen[static_cast<qsizetype>(i)] = view.ToScreen(arcs.Points[arc.First + i]);
+    for (std::size_t i = 0; i < arc.Count; ++i)
+      screen[static_cast<qsizetype>(i)] = view.ToScreen(arcs.Points[arc.First + i]);
     if (arc.Closed)
       painter.drawPolygon(screen.constData(), static_cast<int>(screen.size()));
     else

@@ -66,7 +66,9 @@ void TPreviewPane::Forget() {
 
 // A splitter collapses the pane by moving it out of its sight, keeping its
 // size.
-bool TPreviewPane::Collapsed() const { return !isVisible() || width() < 2 || height() < 2 || visibleRegion().isEmpty(); }
+bool TPreviewPane::Collapsed() const {
+  return !isVisible() || width() < 2 || height() < 2 || visibleRegion().isEmpty();
+}
 
 void TPreviewPane::Request() {
   if (wanted_.Definition < 0) return;

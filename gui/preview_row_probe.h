@@ -17,7 +17,7 @@ struct TRowMovePlan {
 };
 
 struct TRowMoveTiming {
-  double LongestEventMs = 0;  // the longest single event on the window thread
+  double LongestEventMs = 0;      // the longest single event on the window thread
   double LongestRowChangeMs = 0;  // the longest ShowDefinition call
   double SettleMs = 0;            // from the last row change to its picture shown
   int Events = 0;

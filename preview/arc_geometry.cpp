@@ -123,8 +123,8 @@ TFlatArcs FlattenArcsForScale(const std::vector<TPreviewArc>& arcs, double pixel
   for (const TPreviewArc& arc : arcs) {
     const TPreviewPoint c = arc.Curve.Centre;
     const double reach = ArcReach(arc.Curve);
-    if (!sight.Empty && (c.X + reach < sight.MinX || c.X - reach > sight.MaxX || c.Y + reach < sight.MinY ||
-                         c.Y - reach > sight.MaxY))
+    if (!sight.Empty &&
+        (c.X + reach < sight.MinX || c.X - reach > sight.MaxX || c.Y + reach < sight.MinY || c.Y - reach > sight.MaxY))
       continue;
     seen.push_back(&arc);
   }

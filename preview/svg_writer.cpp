@@ -82,12 +82,14 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
   const std::vector<TTextCell> cells = TextCells(t);
   const double fontSize = t.Height > 0 ? t.Height * view.Scale : kFallbackFontSize;
   // The cells may be squeezed into a run shorter than the widths give.
-  const double squeeze = cells.empty() || !(t.Width > 0) ? 1 : cells[0].Width * 2 / (t.Width * static_cast<double>(cells[0].Bytes));
+  const double squeeze =
+      cells.empty() || !(t.Width > 0) ? 1 : cells[0].Width * 2 / (t.Width * static_cast<double>(cells[0].Bytes));
   double across = t.Width * squeeze * view.Scale / fontSize;
   if (!std::isfinite(across) || across <= 0) across = 1;
   std::string xs, glyphs;
   for (const TTextCell& cell : cells) {
-    const std::string glyph = XmlEscaped(platform::Cp932ToUtf8(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes)));
+    const std::string glyph =
+        XmlEscaped(platform::Cp932ToUtf8(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes)));
     if (glyph.empty() || glyph == " " || glyph == "\u3000" || glyph == "\t" || glyph == "\n" || glyph == "\r") continue;
     if (!xs.empty()) xs += ' ';
     Number(xs, cell.Offset * view.Scale / across);

@@ -367,11 +367,20 @@ TEST(BlockPreviewTexts, TheBoxComesFromWidthHeightSpacingAndTheStoredEnd) {
   };
   const BoxCase cases[] = {
       {"widths and spacing", TextAt(0, 0, 0, 4, 3, text, 1), 12, {0, 5, 10}, {4, 4, 2}},
-      {"a stored end further than the widths go", EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), 20, 0), 12, {0, 5, 10},
+      {"a stored end further than the widths go",
+       EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), 20, 0),
+       12,
+       {0, 5, 10},
        {4, 4, 2}},
-      {"a stored end that cuts the run short squeezes the cells", EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), 6, 5), 6,
-       {0, 2.5, 5}, {2, 2, 1}},
-      {"a stored end behind the start is no bound", EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), -6, 0), 12, {0, 5, 10},
+      {"a stored end that cuts the run short squeezes the cells",
+       EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), 6, 5),
+       6,
+       {0, 2.5, 5},
+       {2, 2, 1}},
+      {"a stored end behind the start is no bound",
+       EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), -6, 0),
+       12,
+       {0, 5, 10},
        {4, 4, 2}},
   };
   for (const BoxCase& c : cases) {
