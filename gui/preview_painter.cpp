@@ -63,6 +63,13 @@ void PaintTextRun(QPainter& painter, const TPreviewText& text, const QString& la
   painter.setTransform(start);
 }
 
+// Whether any of the text's box is in sight.
+bool InSight(const TPreviewText& text, const TPreviewBox& sight) {
+  TPreviewBox box;
+  ExtendBoxByText(text, box);
+  return !(box.MaxX < sight.MinX || box.MinX > sight.MaxX || box.MaxY < sight.MinY || box.MinY > sight.MaxY);
+}
+
 }  // namespace
 
 TPreviewView FitView(const TPreviewBox& box, double width, double height) {
@@ -154,7 +161,7 @@ void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const st
   for (std::size_t i = 0; i < picture.Texts.size() && i < labels.size(); ++i) {
     const TPreviewText& text = picture.Texts[i];
     const double pixels = text.Height * view.Scale;
-    if (!(pixels >= kSmallestTextPixels) || pixels > 4096) continue;
+    if (!(pixels >= kSmallestTextPixels) || pixels > 4096 || !InSight(text, sight)) continue;
     usePen(text.Color);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
     painter.save();
