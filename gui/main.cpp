@@ -50,9 +50,35 @@ bool HasDisplay() {
 #endif
 }
 
+constexpr const char* kUsage =
+    "Usage: tessaro [--help] [--version]\n"
+    "Opens the window that lists the block definitions of JWW and JWS drawings.\n"
+    "The settings are kept in tessaro.dat beside the program, or in\n"
+    "$XDG_CONFIG_HOME/tessaro/tessaro.dat for an installed program.\n";
+
+// The two options every program answers without opening a window; any
+// other argument is left to the toolkit, as before.
+bool AnswersOption(int argc, char* argv[], int& status) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs("tessaro " TESSARO_VERSION "\n", stdout);
+      status = 0;
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      status = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  int status = 0;
+  if (AnswersOption(argc, argv, status)) return status;
   if (!HasDisplay()) {
     std::fputs(kNoDisplay, stderr);
     return 1;
