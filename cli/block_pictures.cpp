@@ -63,9 +63,9 @@ std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTar
     Take(budget.Points, points);
 
     const std::string fileName = PictureFileName(target.DrawingFileName, target.ItemIndex, i, name);
-    const std::filesystem::path path = std::filesystem::path(target.Dir) / fileName;
+    const std::filesystem::path path = PathFromUtf8(target.Dir) / PathFromUtf8(fileName);
     if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(name))))
-      failures.push_back(path.string() + ": the block picture cannot be written");
+      failures.push_back(Utf8OfPath(path) + ": the block picture cannot be written");
   }
   return failures;
 }
