@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "gui/esc_key_qt.h"
 #include "gui/text_qt.h"
 #include "gui/Unit2.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -101,5 +103,16 @@ int main(int argc, char* argv[]) {
   TForm2 form2(dialogs);
   TForm1 form1(form2, dialogs);
   form1.show();
+  // A logout, a kill or Ctrl-C closes the main window as its close box does,
+  // so the settings are written.
+  QSocketNotifier* stopRequests = nullptr;
+  const int stopDescriptor = platform::StopSignalDescriptor();
+  if (stopDescriptor >= 0) {
+    stopRequests = new QSocketNotifier(stopDescriptor, QSocketNotifier::Read, &form1);
+    QObject::connect(stopRequests, &QSocketNotifier::activated, &form1, [&form1, stopDescriptor] {
+      platform::DrainStopSignals(stopDescriptor);
+      form1.close();
+    });
+  }
   return app.exec();
 }
