@@ -2,6 +2,9 @@
 // "Tessaro", the main window, the results window created hidden, the message
 // loop until the main window closes.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -76,6 +79,29 @@ bool AnswersOption(int argc, char* argv[], int& status) {
   return false;
 }
 
+// A system without a Japanese font (a Windows without its Japanese
+// language files) gets the IPA Gothic that ships beside the program, in
+// fonts/; the window font falls back to it by name.
+void LoadBundledFont() {
+  if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) return;
+  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fonts/ipag.ttf"));
+  if (QFileInfo::exists(path)) QFontDatabase::addApplicationFont(path);
+}
+
+// Qt's own texts (the buttons of the message boxes, the standard dialogs) in
+// the user's language: from Qt's translations folder, or from translations/
+// beside the program as the Windows package ships them.
+void LoadQtTranslation(QTranslator& translator) {
+  const QLocale locale = QLocale::system();
+  for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))}) {
+    if (translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+      QApplication::installTranslator(&translator);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -91,12 +117,11 @@ int main(int argc, char* argv[]) {
   qInstallMessageHandler(previous);
 
   QApplication::setApplicationName(QStringLiteral("Tessaro"));
+  LoadBundledFont();
   QApplication::setFont(platform::FormFont());
   // The standard dialogs and message-box buttons in the desktop's language.
   QTranslator qtTranslator;
-  if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTranslator);
+  LoadQtTranslation(qtTranslator);
 
   platform::EscKeyWatcher escKey;
   TQtDialogs dialogs;
