@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -117,6 +118,12 @@ int main(int argc, char* argv[]) {
   qInstallMessageHandler(previous);
 
   QApplication::setApplicationName(QStringLiteral("Tessaro"));
+  // The desktop matches the windows with the menu entry, tessaro.desktop;
+  // the icon is the installed one (on Windows the program's own resource).
+  QGuiApplication::setDesktopFileName(QStringLiteral("tessaro"));
+#ifndef _WIN32
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tessaro")));
+#endif
   LoadBundledFont();
   QApplication::setFont(platform::FormFont());
   // The standard dialogs and message-box buttons in the desktop's language.
