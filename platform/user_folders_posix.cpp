@@ -53,7 +53,7 @@ bool MakeFolders(const std::string& cp932Folder) {
   // program is as good as our own.
   for (std::size_t slash = fsName.find('/', 1);; slash = fsName.find('/', slash + 1)) {
     const std::string part = fsName.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (!IsFolder(part) && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
   }
   return IsFolder(fsName);

@@ -50,8 +50,11 @@ bool MakeFolders(const std::string& cp932Folder) {
   while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   if (IsFolder(folder)) return true;
   for (std::size_t sep = folder.find_first_of(L"\\/", 3);; sep = folder.find_first_of(L"\\/", sep + 1)) {
+    // A folder that is there is not made again: C:\Users and the like
+    // refuse the attempt with "access denied".
     const std::wstring part = folder.substr(0, sep);
-    if (!::CreateDirectoryW(part.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!IsFolder(part) && !::CreateDirectoryW(part.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
     if (sep == std::wstring::npos) break;
   }
   return IsFolder(folder);

@@ -52,8 +52,8 @@ TEST(SettingsLocation, BesideTheProgramUnlessItsFolderIsNotTheUsers) {
 // first exit and the next start.
 TEST(SettingsLocation, TheUsersFolderIsMadeOnTheFirstSaveAndReadAtTheNextStart) {
   fixtures::TempFolder temp;
-  const fs::path config = temp / fixtures::Utf8Path("設定/深い");
-  const std::string path = Cp932Of(config) + "/tessaro/tessaro.dat";
+  const fs::path config = temp / fixtures::Utf8Path("設定") / fixtures::Utf8Path("深い");
+  const std::string path = Cp932Of(config / "tessaro" / "tessaro.dat");
   ASSERT_FALSE(fs::exists(config));
 
   ASSERT_TRUE(MakeSettingsFolder(path));
@@ -72,7 +72,7 @@ TEST(SettingsLocation, TheUsersFolderIsMadeOnTheFirstSaveAndReadAtTheNextStart) 
 TEST(SettingsLocation, AFolderCannotBeMadeInsideAFile) {
   fixtures::TempFolder temp;
   fixtures::WriteFileBytes(temp / "file", "x");
-  EXPECT_FALSE(MakeSettingsFolder(Cp932Of(temp / "file") + "/tessaro/tessaro.dat"));
+  EXPECT_FALSE(MakeSettingsFolder(Cp932Of(temp / "file" / "tessaro" / "tessaro.dat")));
   EXPECT_FALSE(MakeSettingsFolder("tessaro.dat")) << "no folder to make";
 }
 
