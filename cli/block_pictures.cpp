@@ -80,11 +80,11 @@ std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTar
     Take(budget.Points, floors.Points, points);
 
     const std::string fileName = PictureFileName(target.DrawingFileName, target.ItemIndex, i, name);
-    const std::filesystem::path path = std::filesystem::path(target.Dir) / fileName;
+    const std::filesystem::path path = PathFromUtf8(target.Dir) / PathFromUtf8(fileName);
     if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(name))))
-      failures.push_back(path.string() + ": the block picture cannot be written");
+      failures.push_back(Utf8OfPath(path) + ": the block picture cannot be written");
     else if (preview.Cut && target.Cut != nullptr)
-      target.Cut->push_back(path.string() + ": the block picture is cut short: a size bound stopped it");
+      target.Cut->push_back(Utf8OfPath(path) + ": the block picture is cut short: a size bound stopped it");
   }
   return failures;
 }

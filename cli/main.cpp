@@ -8,6 +8,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/parallel_read.h"
+#include "cli/picture_names.h"
 #include "cli/report_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -60,8 +61,9 @@ int main(int argc, char** argv) {
   request.Tree = options.Tree;
   if (!options.SvgDir.empty()) {
     std::error_code error;
-    std::filesystem::create_directories(options.SvgDir, error);
-    if (!std::filesystem::is_directory(options.SvgDir, error)) {
+    const std::filesystem::path svgDir = PathFromUtf8(options.SvgDir);
+    std::filesystem::create_directories(svgDir, error);
+    if (!std::filesystem::is_directory(svgDir, error)) {
       Warn(options.SvgDir + ": the picture folder cannot be created");
       return 1;
     }
