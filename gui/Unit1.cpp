@@ -16,8 +16,10 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/dialogs_qt.h"
+#include "gui/esc_hold_qt.h"
 #include "gui/run_guard_qt.h"
 #include "gui/text_qt.h"
 #include "platform/codepage.h"
@@ -59,6 +61,24 @@ bool FolderOfChoice(const QString& chosen, std::string& folder) {
   QString dir = QFileInfo(chosen).absolutePath();
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
   return platform::FromFsPath(dir, folder);
+}
+
+bool HasLineBreak(const QString& text) {
+  return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+QString WithoutLineBreaks(QString text) {
+  text.remove(QLatin1Char('\n'));
+  text.remove(QLatin1Char('\r'));
+  return text;
+}
+
+// The local paths a drag offers as URLs (a file manager's files).
+QStringList LocalPathsOf(const QMimeData& data) {
+  QStringList paths;
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  return paths;
 }
 
 }  // namespace
@@ -151,6 +171,8 @@ void TForm1::BuildFolderTab() {
   ScrollBox1 = new QScrollArea(TabSheet2);
   ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
   ScrollBox1->setWidgetResizable(false);
+  // The box only holds the rows: Tab goes from control to control.
+  ScrollBox1->setFocusPolicy(Qt::NoFocus);
   auto* panel = new QWidget;
   panel->setFixedSize(601, 489);
   for (int n = 1; n <= TSettings::kFolderCount; ++n) {
@@ -175,11 +197,24 @@ void TForm1::BuildFolderTab() {
     connect(browse, &QPushButton::clicked, this, [this, browse] { Button6Click(browse->property("Tag").toInt()); });
     // What the user types replaces the row's bytes; text set by the program
     // (from the settings file or "参照") keeps the bytes it was given.
-    connect(edit, &QLineEdit::textEdited, this, [this, n](const QString& text) {
+    // A path pasted or dropped from a terminal brings its line break along;
+    // a folder name never holds one, and the settings file keeps one line
+    // per row, so line breaks never enter the edit.
+    connect(edit, &QLineEdit::textEdited, this, [this, n, edit](const QString& edited) {
+      QString text = edited;
+      if (HasLineBreak(text)) {
+        const int cursor = static_cast<int>(WithoutLineBreaks(edited.left(edit->cursorPosition())).size());
+        text = WithoutLineBreaks(text);
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+      }
       TFolderText& folder = folderTexts_[static_cast<std::size_t>(n - 1)];
       folder.Exact = platform::FromTyped(text, folder.Bytes);
       if (!folder.Exact) folder.Bytes = platform::Utf8ToCp932(text.toUtf8().toStdString());
     });
+    // Files dropped on a row go to the file list like any drop on the
+    // window; a single folder dropped on a row's edit becomes its folder.
+    edit->installEventFilter(this);
   }
   ScrollBox1->setWidget(panel);
 
@@ -286,11 +321,37 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 
 void TForm1::dropEvent(QDropEvent* event) {
   if (running_) return;
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
-  FilesDropped(paths);
+  FilesDropped(LocalPathsOf(*event->mimeData()));
   event->acceptProposedAction();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const auto at = std::find(Edits.begin(), Edits.end(), watched);
+  const QEvent::Type type = event->type();
+  if (at == Edits.end() || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+    return QWidget::eventFilter(watched, event);
+  auto* drag = static_cast<QDropEvent*>(event);
+  if (!drag->mimeData()->hasUrls()) {
+    // Plain text: the edit takes it, without its line breaks (textEdited).
+    if (running_) drag->ignore();
+    return running_;
+  }
+  if (running_) {
+    drag->ignore();
+    return true;
+  }
+  drag->acceptProposedAction();
+  if (type != QEvent::Drop) return true;
+  const QStringList paths = LocalPathsOf(*drag->mimeData());
+  if (paths.size() == 1 && QFileInfo(paths.front()).isDir()) {
+    QString folder = paths.front();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    std::string bytes;
+    if (platform::FromFsPath(folder, bytes)) SetFolderText(static_cast<int>(at - Edits.begin()) + 1, bytes);
+    return true;
+  }
+  FilesDropped(paths);
+  return true;
 }
 
 void TForm1::AcceptCandidate(const std::string& path) {
@@ -333,7 +394,8 @@ void TForm1::Button6Click(int row) {
   const QStringList chosen = dialogs_.AskForFiles(this, request);
   if (chosen.isEmpty()) return;
   std::string folder;
-  if (FolderOfChoice(chosen.front(), folder)) SetFolderText(row, folder);
+  // Only an existing folder gets in: a typed name may point into none.
+  if (FolderOfChoice(chosen.front(), folder) && FolderExistsAt(folder)) SetFolderText(row, folder);
 }
 
 std::vector<std::string> TForm1::FileListEntries() const {
@@ -400,10 +462,15 @@ void TForm1::RunSearch(const std::function<void(TSearchRun&)>& search, const std
       ListBox1->clearSelection();
     } else if (index < ListBox1->count()) {
       ListBox1->item(index)->setSelected(selected);
+      // As a list box does, the list scrolls to the entry being read.
+      if (selected) ListBox1->scrollToItem(ListBox1->item(index));
     }
   };
+  std::unique_ptr<TEscHold> escHold;
   run.Hooks.ShowEscWarning = [&] {
     guard.Release();
+    // The press that stopped the run, and its repeats, close nothing.
+    escHold = std::make_unique<TEscHold>();
     dialogs_.WarnWithAbort(this, kEscWarning);
   };
   run.Hooks.ShowResults = [&] {

@@ -90,6 +90,8 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Drops on a folder row's edit.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A folder row's text: the bytes stand for what the edit shows. Typed text

@@ -165,7 +165,11 @@ void TForm2::Button3Click() {
   }
   switch (SaveResults(Grid, path, LastSaveFileName)) {
     case TSaveOutcome::Saved:
+      break;
     case TSaveOutcome::NotSaved:
+      // Nothing was written: say so, and which names are saved.
+      dialogs_.ReportError(this, QStringLiteral("ファイル【%1】は保存しませんでした。保存できるのは拡張子 .txt と .csv のファイルだけです")
+                                     .arg(chosen.front()));
       break;
     case TSaveOutcome::NotCreated:
     case TSaveOutcome::WriteFailed:
@@ -216,8 +220,14 @@ void TForm2::PlaceSplitter() {
   const int room = width() - Splitter->handleWidth();
   int columns = 2 * SG1->frameWidth() + SG1->verticalScrollBar()->sizeHint().width();
   for (int c = 0; c < TResultsGrid::kColumns; ++c) columns += ColumnWidth(c);
-  const int grid = std::max(0, std::min(columns, room - kSmallestPreview));
-  Splitter->setSizes({grid, room - grid});
+  // The three columns come first; the preview takes what is left, and starts
+  // collapsed behind its handle when that is less than a small picture.
+  const int preview = room - columns;
+  if (preview < kSmallestPreview) {
+    Splitter->setSizes({room, 0});
+  } else {
+    Splitter->setSizes({columns, preview});
+  }
 }
 
 void TForm2::PreviewCurrentRow() {

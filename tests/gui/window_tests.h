@@ -20,6 +20,14 @@ class MainWindowTest : public QObject {
   void browseSetsTheRowsFolder();
   void settingsSurviveARestartByteForByte();
   void emptySettingsFileGivesSmallestWindows();
+  void folderTextNeverHoldsALineBreak_data();
+  void folderTextNeverHoldsALineBreak();
+  void dropOnAFolderRowGoesToTheFileListUnlessAFolder();
+  void browseTakesOnlyAnExistingFolder_data();
+  void browseTakesOnlyAnExistingFolder();
+  void firstTabKeyOnTheFolderTabReachesTheSearchButton();
+  void fileListShowsTheEntryBeingRead();
+  void heldEscStopsTheRunOnlyOnce();
 };
 
 class ResultsWindowTest : public QObject {
@@ -32,6 +40,10 @@ class ResultsWindowTest : public QObject {
   void saveDialogOpensWhereTheLastSaveWent();
   void saveThatFailsIsReported();
   void manyRowsOpenAndFind();
+  void saveDialogAddsTheSelectedFiltersExtension_data();
+  void saveDialogAddsTheSelectedFiltersExtension();
+  void firstShowingKeepsTheThreeColumnsWhole_data();
+  void firstShowingKeepsTheThreeColumnsWhole();
 };
 
 class PreviewPaneTest : public QObject {
