@@ -61,6 +61,8 @@ void PreviewPaneTest::paintsTheSelectedDefinition() {
   WriteFile(file, PartsDrawing());
   TFakeDialogs dialogs;
   TForm2 form(dialogs);
+  // Wide enough that the preview has room beside the three whole columns.
+  form.SetBounds(QRect(222, 129, 800, 293));
   FillRows(form, Cp932(file), {"LINE", "EMPTY", "RING"});
   TShownResults shown;
   CloseResultsWhenShown(form, shown, [&] {
