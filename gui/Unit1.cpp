@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -31,6 +33,10 @@ namespace {
 
 const QString kEscWarning = QStringLiteral("[ESC]キーを押しましたので検索を中断します");
 const QString kDeleteAllQuestion = QStringLiteral("ファイル一覧を全て削除します。よろしいですか？");
+const QString kNamesNotAdded = QStringLiteral("%1 件は使えない文字を含むため追加しませんでした");
+const QString kEscToStop = QStringLiteral("ESCで中断");
+// How often a long folder walk repaints its count and handles messages.
+constexpr qint64 kWalkRepaintMs = 100;
 
 // Where a list entry keeps its bytes beside the text it shows.
 constexpr int kBytesRole = Qt::UserRole;
@@ -99,6 +105,10 @@ TForm1::TForm1(TForm2& results, TDialogs& dialogs, std::function<std::string()> 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(true);
+  RunProgress = new QLabel(StatusBar1);
+  RunProgress->setObjectName(QStringLiteral("RunProgress"));
+  StatusBar1->addPermanentWidget(RunProgress);
+  RunProgress->hide();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -128,6 +138,15 @@ void TForm1::BuildFileTab() {
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setSortingEnabled(false);
   ListBox1->setUniformItemSizes(true);
+  // Delete removes the selected entries, as "削除(&D)" does.
+  auto* deleteKey = new QShortcut(QKeySequence::Delete, ListBox1, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(deleteKey, &QShortcut::activated, this, [this] { Button2Click(); });
+  FileCountLabel = new QLabel(TabSheet1);
+  FileCountLabel->setObjectName(QStringLiteral("FileCountLabel"));
+  connect(ListBox1->model(), &QAbstractItemModel::rowsInserted, this, [this] { UpdateFileCount(); });
+  connect(ListBox1->model(), &QAbstractItemModel::rowsRemoved, this, [this] { UpdateFileCount(); });
+  connect(ListBox1->model(), &QAbstractItemModel::modelReset, this, [this] { UpdateFileCount(); });
+  UpdateFileCount();
 
   auto* column = new QWidget(TabSheet1);
   column->setFixedWidth(105);
@@ -143,6 +162,7 @@ void TForm1::BuildFileTab() {
   left->setSpacing(0);
   left->addWidget(Label1);
   left->addWidget(ListBox1, 1);
+  left->addWidget(FileCountLabel);
   auto* tab = new QHBoxLayout(TabSheet1);
   tab->setContentsMargins(0, 0, 0, 0);
   tab->setSpacing(0);
@@ -300,20 +320,38 @@ void TForm1::Button1Click() {
   if (chosen.isEmpty()) return;
   std::string folder;
   if (FolderOfChoice(chosen.front(), folder)) LastOpenFolder = folder;
+  int notHeld = 0;
   for (const QString& fsPath : chosen) {
     std::string path;
-    // A name CP932 cannot hold fails like a wrong extension.
-    if (platform::FromFsPath(fsPath, path)) AcceptCandidate(path);
+    // A name CP932 cannot hold cannot be listed; it is counted and reported.
+    if (platform::FromFsPath(fsPath, path)) {
+      AcceptCandidate(path);
+    } else {
+      ++notHeld;
+    }
   }
+  ReportNamesNotAdded(notHeld);
 }
 
 void TForm1::FilesDropped(const QStringList& paths) {
+  int notHeld = 0;
   for (const QString& fsPath : paths) {
     if (fsPath.isEmpty()) continue;
     std::string path;
-    if (platform::FromFsPath(fsPath, path)) AcceptCandidate(path);
+    if (platform::FromFsPath(fsPath, path)) {
+      AcceptCandidate(path);
+    } else {
+      ++notHeld;
+    }
   }
+  ReportNamesNotAdded(notHeld);
 }
+
+void TForm1::ReportNamesNotAdded(int count) {
+  if (count > 0) StatusBar1->showMessage(kNamesNotAdded.arg(count));
+}
+
+void TForm1::UpdateFileCount() { FileCountLabel->setText(QStringLiteral("%1件").arg(ListBox1->count())); }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   if (!running_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
@@ -347,7 +385,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     QString folder = paths.front();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     std::string bytes;
-    if (platform::FromFsPath(folder, bytes)) SetFolderText(static_cast<int>(at - Edits.begin()) + 1, bytes);
+    if (platform::FromFsPath(folder, bytes)) {
+      SetFolderText(static_cast<int>(at - Edits.begin()) + 1, bytes);
+    } else {
+      ReportNamesNotAdded(1);
+    }
     return true;
   }
   FilesDropped(paths);
@@ -415,7 +457,26 @@ void TForm1::SetFolderText(int row, const std::string& cp932) {
 
 void TForm1::SetStatus(const std::string& cp932) {
   StatusBar1->showMessage(platform::ToDisplay(cp932));
+  StatusBar1->setToolTip(QString());
   StatusBar1->repaint();
+}
+
+void TForm1::ShowFileStatus(const std::string& path) {
+  const QString whole = platform::ToDisplay(FileStatusText(path));
+  int room = StatusBar1->width() - 24;
+  if (RunProgress->isVisible()) room -= RunProgress->width();
+  QString shown = whole;
+  if (StatusBar1->fontMetrics().horizontalAdvance(whole) > room)
+    shown = platform::ToDisplay(FileStatusText(FileNameOf(path)));
+  StatusBar1->showMessage(shown);
+  StatusBar1->setToolTip(shown == whole ? QString() : whole);
+  StatusBar1->repaint();
+}
+
+void TForm1::ShowRunProgress(const QString& text) {
+  RunProgress->setText(text + QStringLiteral("　") + kEscToStop);
+  RunProgress->show();
+  RunProgress->repaint();
 }
 
 void TForm1::Button3Click() {
@@ -457,6 +518,19 @@ void TForm1::RunSearch(const std::function<void(TSearchRun&)>& search, const std
   run.Hooks.PumpMessages = [&] {
     if (guard.Active()) guard.Pump();
   };
+  run.Hooks.ShowFileStatus = [&](const std::string& path) {
+    ShowFileStatus(path);
+    if (guard.Active()) guard.Pump();
+  };
+  run.Hooks.Progress = [&](int read, int found) { ShowRunProgress(QStringLiteral("%1 / %2").arg(read).arg(found)); };
+  QElapsedTimer walkShown;
+  run.Hooks.FoldersListed = [&](int folders) {
+    // A walk lists thousands of folders a second: show the count now and then.
+    if (walkShown.isValid() && walkShown.elapsed() < kWalkRepaintMs) return;
+    walkShown.start();
+    ShowRunProgress(QStringLiteral("フォルダ %1").arg(folders));
+    if (guard.Active()) guard.Pump();
+  };
   run.Hooks.SelectEntry = [&](int index, bool selected) {
     if (index < 0) {
       ListBox1->clearSelection();
@@ -475,6 +549,7 @@ void TForm1::RunSearch(const std::function<void(TSearchRun&)>& search, const std
   };
   run.Hooks.ShowResults = [&] {
     guard.Release();
+    RunProgress->hide();
     for (QWidget* w : busy) w->setEnabled(true);
     for (QPushButton* b : BrowseButtons) b->setEnabled(true);
     TRunSummary summary;
@@ -485,6 +560,7 @@ void TForm1::RunSearch(const std::function<void(TSearchRun&)>& search, const std
     form2_.ShowResultsModal(summary);
   };
   search(run);
+  RunProgress->hide();
   for (QWidget* w : busy) w->setEnabled(true);
   for (QPushButton* b : BrowseButtons) b->setEnabled(true);
   running_ = false;
