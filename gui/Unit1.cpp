@@ -456,8 +456,8 @@ void TForm1::SetFolderText(int row, const std::string& cp932) {
 }
 
 void TForm1::SetStatus(const std::string& cp932) {
-  StatusBar1->showMessage(platform::ToDisplay(cp932));
   StatusBar1->setToolTip(QString());
+  StatusBar1->showMessage(platform::ToDisplay(cp932));
   StatusBar1->repaint();
 }
 
@@ -468,8 +468,8 @@ void TForm1::ShowFileStatus(const std::string& path) {
   QString shown = whole;
   if (StatusBar1->fontMetrics().horizontalAdvance(whole) > room)
     shown = platform::ToDisplay(FileStatusText(FileNameOf(path)));
-  StatusBar1->showMessage(shown);
   StatusBar1->setToolTip(shown == whole ? QString() : whole);
+  StatusBar1->showMessage(shown);
   StatusBar1->repaint();
 }
 

@@ -3,12 +3,15 @@
 // the keyboard on the second tab, the file list during a long run, a held
 // ESC key.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
@@ -234,4 +237,133 @@ void MainWindowTest::heldEscStopsTheRunOnlyOnce() {
   QVERIFY(shown.Shown);
   QVERIFY(stayedOpen);
   QVERIFY(closedByNextPress);
+}
+
+void MainWindowTest::deleteKeyRemovesTheSelectedEntriesAndTheCountFollows() {
+  QTemporaryDir dir;
+  const QString d = dir.path() + "/";
+  for (const char* name : {"1.jww", "2.jww", "3.jww"}) WriteFile(d + name, fixtures::JwsWithDefinitions({}));
+  TWindows w(dir.path());
+  w.Start();
+  TForm1& f = *w.Form1;
+  QCOMPARE(f.FileCountLabel->text(), QStringLiteral("0件"));
+  w.Dialogs.FileAnswers.push_back({d + "1.jww", d + "2.jww", d + "3.jww"});
+  f.Button1->click();
+  QCOMPARE(f.FileCountLabel->text(), QStringLiteral("3件"));
+  Activate(f);
+  f.ListBox1->setFocus();
+  f.ListBox1->setCurrentRow(1);
+  QTest::keyClick(f.ListBox1, Qt::Key_Delete);
+  QCOMPARE(f.FileListEntries(), (std::vector<std::string>{Cp932(d + "1.jww"), Cp932(d + "3.jww")}));
+  QCOMPARE(f.FileCountLabel->text(), QStringLiteral("2件"));
+  w.Dialogs.ConfirmAnswers = {true};
+  f.Button5->click();
+  QCOMPARE(f.FileCountLabel->text(), QStringLiteral("0件"));
+}
+
+void MainWindowTest::runShowsItsProgressBesideTheStatusText() {
+  QTemporaryDir dir;
+  const QString top = dir.path() + "/top/";
+  WriteFile(top + "a.jws", fixtures::JwsWithDefinitions({"A"}));
+  WriteFile(top + "b.jws", fixtures::JwsWithDefinitions({"B"}));
+  WriteFile(top + "note.jwk", "");
+  for (int i = 0; i < 5; ++i) QDir().mkpath(top + QStringLiteral("sub%1/deeper").arg(i));
+  WriteFile(top + "sub3/c.jws", fixtures::JwsWithDefinitions({"C"}));
+  TWindows w(dir.path());
+  w.Start();
+  TForm1& f = *w.Form1;
+  QVERIFY(!f.RunProgress->isVisible());
+  w.Dialogs.FileAnswers.push_back({top + "a.jws", top + "note.jwk", top + "b.jws"});
+  f.Button1->click();
+  QStringList seen;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, &f, [&] {
+    if (f.RunProgress->isVisible() && (seen.isEmpty() || seen.back() != f.RunProgress->text()))
+      seen << f.RunProgress->text();
+  });
+  watch.start();
+  TShownResults shown;
+  CloseResultsWhenShown(*w.Form2, shown);
+  f.Button3->click();
+  QVERIFY(shown.Shown);
+  QCOMPARE(seen.front(), QStringLiteral("0 / 2　ESCで中断"));
+  QVERIFY(seen.contains(QStringLiteral("1 / 2　ESCで中断")));
+  QVERIFY(!f.RunProgress->isVisible());
+  // The folder run: the walk's folder count, then the drawings found so far.
+  seen.clear();
+  f.SetFolderText(1, Cp932(top));
+  f.CheckBoxes[0]->setChecked(true);
+  f.CheckBoxes[1]->setChecked(true);
+  TShownResults folders;
+  CloseResultsWhenShown(*w.Form2, folders);
+  f.Button26->click();
+  watch.stop();
+  QVERIFY(folders.Shown);
+  QCOMPARE(folders.Rows.size(), std::size_t{3});
+  QVERIFY(std::any_of(seen.begin(), seen.end(), [](const QString& t) { return t.startsWith(QStringLiteral("フォルダ ")); }));
+  QVERIFY(seen.contains(QStringLiteral("3 / 3　ESCで中断")));
+  QVERIFY(!f.RunProgress->isVisible());
+}
+
+void MainWindowTest::statusShowsTheFileNameWhenThePathDoesNotFit_data() {
+  QTest::addColumn<int>("depth");  // folders between the test's folder and the drawing
+  QTest::addColumn<bool>("whole");
+  QTest::newRow("short path: as it is") << 0 << true;
+  QTest::newRow("long path: the file name") << 30 << false;
+}
+
+void MainWindowTest::statusShowsTheFileNameWhenThePathDoesNotFit() {
+  QFETCH(int, depth);
+  QFETCH(bool, whole);
+  QTemporaryDir dir;
+  QString folder = dir.path() + "/";
+  for (int i = 0; i < depth; ++i) folder += QStringLiteral("folder%1/").arg(i);
+  const QString path = folder + "plan.jws";
+  WriteFile(path, fixtures::JwsWithDefinitions({"A"}));
+  TWindows w(dir.path());
+  w.Start();
+  TForm1& f = *w.Form1;
+  w.Dialogs.FileAnswers.push_back({path});
+  f.Button1->click();
+  QString message, tip;
+  QObject::connect(f.StatusBar1, &QStatusBar::messageChanged, &f, [&](const QString& text) {
+    if (text.startsWith(QStringLiteral("ファイル【"))) {
+      message = text;
+      tip = f.StatusBar1->toolTip();
+    }
+  });
+  TShownResults shown;
+  CloseResultsWhenShown(*w.Form2, shown);
+  f.Button3->click();
+  const QString full = QStringLiteral("ファイル【%1】検索中").arg(path);
+  QCOMPARE(message, whole ? full : QStringLiteral("ファイル【plan.jws】検索中"));
+  QCOMPARE(tip, whole ? QString() : full);
+}
+
+void MainWindowTest::namesCp932CannotHoldAreReported_data() {
+  QTest::addColumn<bool>("dropped");
+  QTest::newRow("add dialog") << false;
+  QTest::newRow("drop") << true;
+}
+
+void MainWindowTest::namesCp932CannotHoldAreReported() {
+  QFETCH(bool, dropped);
+  QTemporaryDir dir;
+  const QString d = dir.path() + "/";
+  const QStringList paths{d + "ok.jww", d + QStringLiteral("yen¥.jww"), d + QStringLiteral("😀.jws")};
+  for (const QString& p : paths) WriteFile(p, fixtures::JwsWithDefinitions({}));
+  TWindows w(dir.path());
+  w.Start();
+  TForm1& f = *w.Form1;
+  if (dropped) {
+    QMimeData data;
+    OfferPaths(data, paths);
+    QVERIFY(DropOn(&f, data));
+  } else {
+    w.Dialogs.FileAnswers.push_back(paths);
+    f.Button1->click();
+  }
+  QCOMPARE(f.FileListEntries(), std::vector<std::string>{Cp932(d + "ok.jww")});
+  QCOMPARE(f.StatusBar1->currentMessage(), QStringLiteral("2 件は使えない文字を含むため追加しませんでした"));
 }

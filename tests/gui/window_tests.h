@@ -28,6 +28,12 @@ class MainWindowTest : public QObject {
   void firstTabKeyOnTheFolderTabReachesTheSearchButton();
   void fileListShowsTheEntryBeingRead();
   void heldEscStopsTheRunOnlyOnce();
+  void deleteKeyRemovesTheSelectedEntriesAndTheCountFollows();
+  void runShowsItsProgressBesideTheStatusText();
+  void statusShowsTheFileNameWhenThePathDoesNotFit_data();
+  void statusShowsTheFileNameWhenThePathDoesNotFit();
+  void namesCp932CannotHoldAreReported_data();
+  void namesCp932CannotHoldAreReported();
 };
 
 class ResultsWindowTest : public QObject {
@@ -44,6 +50,13 @@ class ResultsWindowTest : public QObject {
   void saveDialogAddsTheSelectedFiltersExtension();
   void firstShowingKeepsTheThreeColumnsWhole_data();
   void firstShowingKeepsTheThreeColumnsWhole();
+  void headerClickSortsTheRows_data();
+  void headerClickSortsTheRows();
+  void findAndSaveFollowTheShownOrder();
+  void copyPutsTheSelectedRowsOnTheClipboard();
+  void contextMenuOpensTheDrawingAndItsFolder();
+  void savePictureWritesThePreviewUnderTheCliName_data();
+  void savePictureWritesThePreviewUnderTheCliName();
 };
 
 class PreviewPaneTest : public QObject {
