@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -143,10 +143,13 @@ void TForm1::BuildFileTab() {
   connect(deleteKey, &QShortcut::activated, this, [this] { Button2Click(); });
   FileCountLabel = new QLabel(TabSheet1);
   FileCountLabel->setObjectName(QStringLiteral("FileCountLabel"));
-  connect(ListBox1->model(), &QAbstractItemModel::rowsInserted, this, [this] { UpdateFileCount(); });
-  connect(ListBox1->model(), &QAbstractItemModel::rowsRemoved, this, [this] { UpdateFileCount(); });
-  connect(ListBox1->model(), &QAbstractItemModel::modelReset, this, [this] { UpdateFileCount(); });
-  UpdateFileCount();
+  // Told by the list's model itself, which also empties as the window goes.
+  QAbstractItemModel* entries = ListBox1->model();
+  const auto count = [label = FileCountLabel, entries] { label->setText(QStringLiteral("%1件").arg(entries->rowCount())); };
+  connect(entries, &QAbstractItemModel::rowsInserted, FileCountLabel, count);
+  connect(entries, &QAbstractItemModel::rowsRemoved, FileCountLabel, count);
+  connect(entries, &QAbstractItemModel::modelReset, FileCountLabel, count);
+  count();
 
   auto* column = new QWidget(TabSheet1);
   column->setFixedWidth(105);
@@ -351,7 +354,6 @@ void TForm1::ReportNamesNotAdded(int count) {
   if (count > 0) StatusBar1->showMessage(kNamesNotAdded.arg(count));
 }
 
-void TForm1::UpdateFileCount() { FileCountLabel->setText(QStringLiteral("%1件").arg(ListBox1->count())); }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   if (!running_ && event->mimeData()->hasUrls()) event->acceptProposedAction();

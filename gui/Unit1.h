@@ -114,7 +114,6 @@ class TForm1 : public QWidget {
   void ShowRunProgress(const QString& text);
   // Says how many names of an add or a drop CP932 could not hold.
   void ReportNamesNotAdded(int count);
-  void UpdateFileCount();
   void AcceptCandidate(const std::string& path);
   void AppendEntry(const std::string& path);
   TSettings CollectSettings() const;
