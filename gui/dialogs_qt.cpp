@@ -1,6 +1,5 @@
 #include "gui/dialogs_qt.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -52,10 +51,7 @@ QStringList TQtDialogs::AskForFiles(QWidget* parent, const TFileDialogRequest& r
       dialog.setDefaultSuffix(suffix.isEmpty() ? request.DefaultSuffix : suffix);
     });
   }
-  // The name as a full path in the folder: Qt's own dialog and the Windows
-  // one both take the name from it, whatever became of the folder.
-  if (!request.FileName.isEmpty())
-    dialog.selectFile(request.Folder.isEmpty() ? request.FileName : QDir(request.Folder).filePath(request.FileName));
+  if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
 }
