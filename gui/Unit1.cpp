@@ -457,19 +457,24 @@ void TForm1::SetFolderText(int row, const std::string& cp932) {
   Edits[static_cast<std::size_t>(row - 1)]->setText(platform::ToDisplay(cp932));
 }
 
+bool TForm1::StatusFits(const QString& text) const {
+  int room = StatusBar1->width() - 24;  // the margins and the size grip
+  if (RunProgress->isVisible()) room -= RunProgress->width();
+  return StatusBar1->fontMetrics().horizontalAdvance(text) <= room;
+}
+
 void TForm1::SetStatus(const std::string& cp932) {
-  StatusBar1->setToolTip(QString());
-  StatusBar1->showMessage(platform::ToDisplay(cp932));
+  const QString text = platform::ToDisplay(cp932);
+  // A text the bar cuts can still be read whole as its tool tip.
+  StatusBar1->setToolTip(StatusFits(text) ? QString() : text);
+  StatusBar1->showMessage(text);
   StatusBar1->repaint();
 }
 
 void TForm1::ShowFileStatus(const std::string& path) {
   const QString whole = platform::ToDisplay(FileStatusText(path));
-  int room = StatusBar1->width() - 24;
-  if (RunProgress->isVisible()) room -= RunProgress->width();
   QString shown = whole;
-  if (StatusBar1->fontMetrics().horizontalAdvance(whole) > room)
-    shown = platform::ToDisplay(FileStatusText(FileNameOf(path)));
+  if (!StatusFits(whole)) shown = platform::ToDisplay(FileStatusText(FileNameOf(path)));
   StatusBar1->setToolTip(shown == whole ? QString() : whole);
   StatusBar1->showMessage(shown);
   StatusBar1->repaint();

@@ -109,6 +109,7 @@ class TForm1 : public QWidget {
   void BuildFileTab();
   void BuildFolderTab();
   void SetStatus(const std::string& cp932);
+  bool StatusFits(const QString& text) const;
   // "ファイル【path】検索中", with the file name alone when the path does not fit.
   void ShowFileStatus(const std::string& path);
   void ShowRunProgress(const QString& text);
