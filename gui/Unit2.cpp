@@ -320,7 +320,7 @@ void TForm2::SavePicture() {
   const int row = Grid.CurrentRow();
   const std::string& path = Grid.Cell(1, row);
   if (path.empty()) return;
-  if (Preview->Loading() || Preview->Picture().Empty()) {
+  if (!Preview->ShowsPictureOf(path, Grid.Definition(row)) || Preview->Picture().Empty()) {
     dialogs_.ReportError(this, QStringLiteral("この行の図はまだ表示されていません"));
     return;
   }

@@ -36,6 +36,12 @@ class TPreviewPane : public QWidget {
   bool Loading() const { return loading_; }
   const QString& Note() const { return note_; }
   const TBlockPreview& Picture() const { return picture_; }
+  // True when Picture() is that of the given definition of the drawing at the
+  // CP932 path, built from a finished read (図を保存… saves it).
+  bool ShowsPictureOf(const std::string& cp932Path, std::int32_t definitionIndex) const {
+    return !loading_ && drawing_ && drawing_->Path() == cp932Path && wanted_.Path == cp932Path &&
+           wanted_.Definition == definitionIndex;
+  }
   // The band at the top where the note is written (empty without a note).
   QRect NoteRect() const;
 

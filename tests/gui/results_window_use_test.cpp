@@ -253,14 +253,17 @@ void ResultsWindowTest::contextMenuOpensTheDrawingAndItsFolder() {
 }
 
 void ResultsWindowTest::savePictureWritesThePreviewUnderTheCliName_data() {
+  QTest::addColumn<int>("row");
   QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("start");  // empty: nothing written, a message
-  QTest::newRow("svg") << "p.svg" << QByteArray("<?xml");
-  QTest::newRow("png") << "p.PNG" << QByteArray("\x89PNG");
-  QTest::newRow("other extension") << "p.gif" << QByteArray();
+  QTest::newRow("svg") << 2 << "p.svg" << QByteArray("<?xml");
+  QTest::newRow("png") << 2 << "p.PNG" << QByteArray("\x89PNG");
+  QTest::newRow("other extension") << 2 << "p.gif" << QByteArray();
+  QTest::newRow("nothing to draw: no dialog") << 1 << "p.svg" << QByteArray();
 }
 
 void ResultsWindowTest::savePictureWritesThePreviewUnderTheCliName() {
+  QFETCH(int, row);
   QFETCH(QString, name);
   QFETCH(QByteArray, start);
   QTemporaryDir dir;
@@ -274,16 +277,21 @@ void ResultsWindowTest::savePictureWritesThePreviewUnderTheCliName() {
   TForm2 form(dialogs);
   form.SetBounds(QRect(0, 0, 800, 300));
   FillRows(form, {{"parts.jws", Cp932(file), "EMPTY"}, {"parts.jws", Cp932(file), "L/1"}});
-  for (int row = 1; row <= 2; ++row) {
-    form.Grid.SetDefinition(row, row - 1);
-    form.Grid.SetDrawingNumber(row, 3);
+  for (int r = 1; r <= 2; ++r) {
+    form.Grid.SetDefinition(r, r - 1);
+    form.Grid.SetDrawingNumber(r, 3);
   }
   dialogs.FileAnswers.push_back({dir.filePath(name)});
   WhileOpen(form, [&] {
-    form.SG1->setCurrentIndex(form.SG1->model()->index(1, 0));
-    QTRY_VERIFY(!form.Preview->Loading());
+    form.SG1->setCurrentIndex(form.SG1->model()->index(row - 1, 0));
+    QTRY_VERIFY(form.Preview->ShowsPictureOf(Cp932(file), row - 1));
     form.SavePictureAction->trigger();
   });
+  if (row == 1) {
+    QVERIFY(dialogs.FileRequests.empty());
+    QCOMPARE(dialogs.Errors.size(), 1);
+    return;
+  }
   QCOMPARE(dialogs.FileRequests.size(), std::size_t{1});
   const TFileDialogRequest& asked = dialogs.FileRequests.front();
   QCOMPARE(asked.FileName, QStringLiteral("parts.jws_0003_001_L_1"));
