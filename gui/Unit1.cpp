@@ -20,14 +20,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/Unit2.h"
 #include "gui/dialogs_qt.h"
 #include "gui/esc_hold_qt.h"
 #include "gui/run_guard_qt.h"
 #include "gui/text_qt.h"
 #include "platform/codepage.h"
-#include "support/text_map.h"
-#include "gui/Unit2.h"
 #include "support/file_f.h"
+#include "support/text_map.h"
 
 namespace {
 
@@ -69,9 +69,7 @@ bool FolderOfChoice(const QString& chosen, std::string& folder) {
   return platform::FromFsPath(dir, folder);
 }
 
-bool HasLineBreak(const QString& text) {
-  return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
+bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
 
 QString WithoutLineBreaks(QString text) {
   text.remove(QLatin1Char('\n'));
@@ -145,7 +143,9 @@ void TForm1::BuildFileTab() {
   FileCountLabel->setObjectName(QStringLiteral("FileCountLabel"));
   // Told by the list's model itself, which also empties as the window goes.
   QAbstractItemModel* entries = ListBox1->model();
-  const auto count = [label = FileCountLabel, entries] { label->setText(QStringLiteral("%1件").arg(entries->rowCount())); };
+  const auto count = [label = FileCountLabel, entries] {
+    label->setText(QStringLiteral("%1件").arg(entries->rowCount()));
+  };
   connect(entries, &QAbstractItemModel::rowsInserted, FileCountLabel, count);
   connect(entries, &QAbstractItemModel::rowsRemoved, FileCountLabel, count);
   connect(entries, &QAbstractItemModel::modelReset, FileCountLabel, count);
@@ -353,7 +353,6 @@ void TForm1::FilesDropped(const QStringList& paths) {
 void TForm1::ReportNamesNotAdded(int count) {
   if (count > 0) StatusBar1->showMessage(kNamesNotAdded.arg(count));
 }
-
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   if (!running_ && event->mimeData()->hasUrls()) event->acceptProposedAction();

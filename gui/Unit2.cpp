@@ -18,15 +18,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/picture_name.h"
 #include "gui/dialogs_qt.h"
-#include "gui/text_qt.h"
-#include "results/find.h"
+#include "gui/picture_file_qt.h"
 #include "gui/preview_pane.h"
 #include "gui/results_model.h"
-#include "results/save_results.h"
-#include "app/picture_name.h"
-#include "gui/picture_file_qt.h"
+#include "gui/text_qt.h"
 #include "platform/codepage.h"
+#include "results/find.h"
+#include "results/save_results.h"
 #include "support/file_f.h"
 
 namespace {
@@ -206,8 +206,10 @@ void TForm2::Button3Click() {
       break;
     case TSaveOutcome::NotSaved:
       // Nothing was written: say so, and which names are saved.
-      dialogs_.ReportError(this, QStringLiteral("ファイル【%1】は保存しませんでした。保存できるのは拡張子 .txt と .csv のファイルだけです")
-                                     .arg(chosen.front()));
+      dialogs_.ReportError(
+          this,
+          QStringLiteral("ファイル【%1】は保存しませんでした。保存できるのは拡張子 .txt と .csv のファイルだけです")
+              .arg(chosen.front()));
       break;
     case TSaveOutcome::NotCreated:
     case TSaveOutcome::WriteFailed:
@@ -326,8 +328,9 @@ void TForm2::SavePicture() {
   }
   // Named as tessaro-cli --svg names the picture; the filter chosen adds
   // the extension.
-  const std::string name = BlockPictureFileName(FileNameOf(path), static_cast<std::size_t>(std::max(Grid.DrawingNumber(row), 1) - 1),
-                                                Grid.Definition(row), Grid.Cell(2, row));
+  const std::string name =
+      BlockPictureFileName(FileNameOf(path), static_cast<std::size_t>(std::max(Grid.DrawingNumber(row), 1) - 1),
+                           Grid.Definition(row), Grid.Cell(2, row));
   TFileDialogRequest request;
   request.Kind = TFileDialogRequest::TKind::Save;
   if (lastPictureFolder_.empty()) lastPictureFolder_ = FilePathOf(LastSaveFileName);
@@ -339,8 +342,8 @@ void TForm2::SavePicture() {
   if (chosen.isEmpty()) return;
   std::string target;
   if (!platform::FromFsPath(chosen.front(), target)) {
-    dialogs_.ReportError(this, QStringLiteral("ファイル名【%1】には保存できません（使えない文字が含まれています）")
-                                   .arg(chosen.front()));
+    dialogs_.ReportError(
+        this, QStringLiteral("ファイル名【%1】には保存できません（使えない文字が含まれています）").arg(chosen.front()));
     return;
   }
   lastPictureFolder_ = FilePathOf(target);
@@ -348,8 +351,10 @@ void TForm2::SavePicture() {
     case TPictureFileOutcome::Written:
       break;
     case TPictureFileOutcome::UnknownKind:
-      dialogs_.ReportError(this, QStringLiteral("ファイル【%1】は保存しませんでした。図を保存できるのは拡張子 .svg と .png のファイルだけです")
-                                     .arg(chosen.front()));
+      dialogs_.ReportError(
+          this,
+          QStringLiteral("ファイル【%1】は保存しませんでした。図を保存できるのは拡張子 .svg と .png のファイルだけです")
+              .arg(chosen.front()));
       break;
     case TPictureFileOutcome::NotWritten:
       dialogs_.ReportError(this, QStringLiteral("ファイル【%1】に保存できませんでした").arg(chosen.front()));

@@ -33,7 +33,8 @@ std::int32_t TResultsGrid::Definition(int row) const {
 
 void TResultsGrid::SetDrawingNumber(int row, int number) {
   if (row < 0 || row > kMaxDataRows) return;
-  if (static_cast<std::size_t>(row) >= drawingNumbers_.size()) drawingNumbers_.resize(static_cast<std::size_t>(row) + 1, 0);
+  if (static_cast<std::size_t>(row) >= drawingNumbers_.size())
+    drawingNumbers_.resize(static_cast<std::size_t>(row) + 1, 0);
   drawingNumbers_[static_cast<std::size_t>(row)] = number;
 }
 

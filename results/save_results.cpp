@@ -27,7 +27,8 @@ TSaveOutcome WriteRows(const TResultsGrid& grid, const std::string& path, TResul
 
 std::string ResultLines(const TResultsGrid& grid, const std::vector<int>& rows, TResultLayout layout) {
   std::size_t size = 0;
-  for (const int row : rows) size += grid.Cell(0, row).size() + grid.Cell(1, row).size() + grid.Cell(2, row).size() + 10;
+  for (const int row : rows)
+    size += grid.Cell(0, row).size() + grid.Cell(1, row).size() + grid.Cell(2, row).size() + 10;
   std::string bytes;
   bytes.reserve(size);
   for (const int row : rows) AppendResultLine(bytes, layout, grid.Cell(0, row), grid.Cell(1, row), grid.Cell(2, row));

@@ -8,13 +8,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QStatusBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -129,8 +129,10 @@ void MainWindowTest::dropOnAFolderRowGoesToTheFileListUnlessAFolder() {
 void MainWindowTest::browseTakesOnlyAnExistingFolder_data() {
   QTest::addColumn<QString>("chosen");  // under the test's folder
   QTest::addColumn<QString>("row");     // the row's text after it; "-" unchanged
-  QTest::newRow("existing folder") << "/plans/　" << "/plans/";
-  QTest::newRow("missing folder") << "/no-such-dir/sub/x.jww" << "-";
+  QTest::newRow("existing folder") << "/plans/　"
+                                   << "/plans/";
+  QTest::newRow("missing folder") << "/no-such-dir/sub/x.jww"
+                                  << "-";
 }
 
 void MainWindowTest::browseTakesOnlyAnExistingFolder() {
@@ -301,7 +303,8 @@ void MainWindowTest::runShowsItsProgressBesideTheStatusText() {
   watch.stop();
   QVERIFY(folders.Shown);
   QCOMPARE(folders.Rows.size(), std::size_t{3});
-  QVERIFY(std::any_of(seen.begin(), seen.end(), [](const QString& t) { return t.startsWith(QStringLiteral("フォルダ ")); }));
+  QVERIFY(std::any_of(seen.begin(), seen.end(),
+                      [](const QString& t) { return t.startsWith(QStringLiteral("フォルダ ")); }));
   QVERIFY(seen.contains(QStringLiteral("3 / 3　ESCで中断")));
   QVERIFY(!f.RunProgress->isVisible());
 }

@@ -9,14 +9,14 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QMenu>
-#include <QUrl>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "fixtures/drawing_writer.h"
 #include "gui/preview_pane.h"
@@ -79,13 +79,16 @@ class TUrlRecorder : public QObject {
 };
 
 void ResultsWindowTest::saveDialogAddsTheSelectedFiltersExtension_data() {
-  QTest::addColumn<int>("downs");   // Down presses in the file-type box
+  QTest::addColumn<int>("downs");  // Down presses in the file-type box
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("saved");
   QTest::addColumn<QByteArray>("content");
-  QTest::newRow("text filter") << 0 << "list1" << "list1.txt" << QByteArray("a.jww\t/d/a.jww\tA\r\n");
-  QTest::newRow("CSV filter") << 1 << "list1" << "list1.csv" << QByteArray("\"a.jww\",\"/d/a.jww\",\"A\"\r\n");
-  QTest::newRow("CSV filter, typed .txt") << 1 << "list2.TXT" << "list2.TXT" << QByteArray("a.jww\t/d/a.jww\tA\r\n");
+  QTest::newRow("text filter") << 0 << "list1"
+                               << "list1.txt" << QByteArray("a.jww\t/d/a.jww\tA\r\n");
+  QTest::newRow("CSV filter") << 1 << "list1"
+                              << "list1.csv" << QByteArray("\"a.jww\",\"/d/a.jww\",\"A\"\r\n");
+  QTest::newRow("CSV filter, typed .txt") << 1 << "list2.TXT"
+                                          << "list2.TXT" << QByteArray("a.jww\t/d/a.jww\tA\r\n");
 }
 
 void ResultsWindowTest::saveDialogAddsTheSelectedFiltersExtension() {
@@ -147,15 +150,16 @@ void ResultsWindowTest::firstShowingKeepsTheThreeColumnsWhole() {
 void ResultsWindowTest::headerClickSortsTheRows_data() {
   QTest::addColumn<QList<int>>("clicks");
   QTest::addColumn<std::vector<std::string>>("blocks");
-  QTest::newRow("none: the order read") << QList<int>{} << std::vector<std::string>{Sjis("ドア"), "abc", "ABD", Sjis("あ")};
+  QTest::newRow("none: the order read") << QList<int>{}
+                                        << std::vector<std::string>{Sjis("ドア"), "abc", "ABD", Sjis("あ")};
   // Letter case, width and kana are not told apart: abc < ABD < あ < ドア.
   QTest::newRow("block name") << QList<int>{2} << std::vector<std::string>{"abc", "ABD", Sjis("あ"), Sjis("ドア")};
   QTest::newRow("block name twice: reversed")
       << QList<int>{2, 2} << std::vector<std::string>{Sjis("ドア"), Sjis("あ"), "ABD", "abc"};
   // Equal file names keep the order they had.
   QTest::newRow("file name") << QList<int>{0} << std::vector<std::string>{"abc", Sjis("あ"), Sjis("ドア"), "ABD"};
-  QTest::newRow("block name, then path")
-      << QList<int>{2, 1} << std::vector<std::string>{"abc", Sjis("あ"), Sjis("ドア"), "ABD"};
+  QTest::newRow("block name, then path") << QList<int>{2, 1}
+                                         << std::vector<std::string>{"abc", Sjis("あ"), Sjis("ドア"), "ABD"};
 }
 
 void ResultsWindowTest::headerClickSortsTheRows() {
@@ -208,13 +212,13 @@ void ResultsWindowTest::copyPutsTheSelectedRowsOnTheClipboard() {
     QApplication::clipboard()->clear();
     QAbstractItemModel* m = form.SG1->model();
     form.SG1->setFocus();
-    QTest::mouseClick(form.SG1->viewport(), Qt::LeftButton, Qt::NoModifier, form.SG1->visualRect(m->index(3, 0)).center());
+    QTest::mouseClick(form.SG1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      form.SG1->visualRect(m->index(3, 0)).center());
     QTest::mouseClick(form.SG1->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       form.SG1->visualRect(m->index(0, 0)).center());
     QTest::keyClick(form.SG1, Qt::Key_C, Qt::ControlModifier);
     // In the order shown, the TXT file's columns.
-    QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("b.jww\t/d/b.jww\tドア\r\na.jww\t/d/a.jww\tあ\r\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("b.jww\t/d/b.jww\tドア\r\na.jww\t/d/a.jww\tあ\r\n"));
     // The path cell tells the whole path.
     QCOMPARE(m->index(2, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("/e/c.jww"));
   });
@@ -245,10 +249,10 @@ void ResultsWindowTest::contextMenuOpensTheDrawingAndItsFolder() {
     form.OpenFolderAction->trigger();
   });
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  QCOMPARE(offered, (QStringList{QStringLiteral("コピー"), QStringLiteral("図面を開く"), QStringLiteral("フォルダを開く"),
-                                 QStringLiteral("図を保存…")}));
-  QCOMPARE(desktop.Opened,
-           (QList<QUrl>{QUrl::fromLocalFile(drawing), QUrl::fromLocalFile(dir.filePath(QStringLiteral("図面 一式")) + "/")}));
+  QCOMPARE(offered, (QStringList{QStringLiteral("コピー"), QStringLiteral("図面を開く"),
+                                 QStringLiteral("フォルダを開く"), QStringLiteral("図を保存…")}));
+  QCOMPARE(desktop.Opened, (QList<QUrl>{QUrl::fromLocalFile(drawing),
+                                        QUrl::fromLocalFile(dir.filePath(QStringLiteral("図面 一式")) + "/")}));
   QVERIFY(dialogs.Errors.isEmpty());
 }
 

@@ -59,7 +59,8 @@ TEST(ResultsGridSort, RowsBeyondTheRowCountStayWhereTheyAre) {
 
 TEST(ResultsGridSort, JapaneseNamesSortByTheirKeys) {
   // Hiragana and katakana are not told apart; full-width letters come before kana.
-  TResultsGrid grid = GridOf({platform::Utf8ToCp932("ドア"), platform::Utf8ToCp932("あ"), platform::Utf8ToCp932("ア"), "x"});
+  TResultsGrid grid =
+      GridOf({platform::Utf8ToCp932("ドア"), platform::Utf8ToCp932("あ"), platform::Utf8ToCp932("ア"), "x"});
   grid.SortRows(2, false);
   EXPECT_EQ(grid.Cell(2, 1), "x");
   EXPECT_EQ(grid.Cell(2, 2), platform::Utf8ToCp932("あ"));  // one key: the bytes decide, hiragana first in CP932
