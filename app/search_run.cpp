@@ -36,11 +36,25 @@ void WarnEsc(TSearchRun& run) {
   if (run.Hooks.ShowEscWarning) run.Hooks.ShowEscWarning();
 }
 
+void ShowFile(TSearchRun& run, const std::string& path) {
+  if (run.Hooks.ShowFileStatus) {
+    run.Hooks.ShowFileStatus(path);
+  } else {
+    SetStatus(run, FileStatusText(path));
+  }
+}
+void Progress(TSearchRun& run) {
+  if (run.Hooks.Progress) run.Hooks.Progress(run.DrawingsRead, run.DrawingsFound);
+}
+
 bool ShouldStop(const TSearchRun& run) { return run.AbortFlag || run.LimitReached; }
 
 // Searches the drawings directly in one folder; the prefix ends in a separator.
 void SearchOneFolder(TSearchRun& run, const std::string& prefix) {
   ListFiles(prefix, "*.jw*", false);
+  for (int i = 0; i < FileListCount; ++i)
+    if (DrawingKindOf(FileList[static_cast<std::size_t>(i)].Ext) != TDrawingKind::None) ++run.DrawingsFound;
+  Progress(run);
   for (int i = 0; i < FileListCount; ++i) {
     if (EscPressed()) run.AbortFlag = true;
     if (ShouldStop(run)) return;
@@ -48,8 +62,10 @@ void SearchOneFolder(TSearchRun& run, const std::string& prefix) {
     const std::string path = FileList[static_cast<std::size_t>(i)].FullPath;
     const std::string ext = FileList[static_cast<std::size_t>(i)].Ext;
     if (DrawingKindOf(ext) == TDrawingKind::None) continue;
-    SetStatus(run, Texts().FilePrefix + path + Texts().Suffix);
-    if (SearchOneFile(run, path, ext)) {
+    ShowFile(run, path);
+    const bool limit = SearchOneFile(run, path, ext);
+    Progress(run);
+    if (limit) {
       run.LimitReached = true;
       return;
     }
@@ -62,9 +78,12 @@ const std::string& FileListIdleStatus() { return Texts().FileListIdle; }
 
 const std::string& FolderIdleStatus() { return Texts().FolderIdle; }
 
+std::string FileStatusText(const std::string& path) { return Texts().FilePrefix + path + Texts().Suffix; }
+
 bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& upperExt) {
   bool limit = false;
   const std::string fileName = FileNameOf(path);
+  const int drawing = ++run.DrawingsRead;
   const TDrawingOutcome outcome = ReadDrawing(
       run.Readers, DrawingKindOf(upperExt), path, [](const auto&) {},
       [&](std::string name, std::int32_t definitionIndex) {
@@ -77,6 +96,7 @@ bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& 
         run.Grid.SetCell(1, run.RowCounter, path);
         run.Grid.SetCell(2, run.RowCounter, std::move(name));
         run.Grid.SetDefinition(run.RowCounter, definitionIndex);
+        run.Grid.SetDrawingNumber(run.RowCounter, drawing);
         return true;
       },
       // The runs list names only: the entity records are decoded and dropped.
@@ -91,6 +111,7 @@ void EndSearchRun(TSearchRun& run, const std::string& statusText) {
     run.Grid.SetRowCount(2);
     for (int c = 0; c < TResultsGrid::kColumns; ++c) run.Grid.SetCell(c, 1, std::string());
     run.Grid.SetDefinition(1, -1);
+    run.Grid.SetDrawingNumber(1, 0);
   } else {
     run.Grid.SetRowCount(run.RowCounter + 1);
   }
@@ -100,7 +121,12 @@ void EndSearchRun(TSearchRun& run, const std::string& statusText) {
 void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
   run.NamesLeftOut = 0;
   run.PartlyRead = 0;
+  run.DrawingsRead = 0;
+  run.DrawingsFound = 0;
   if (fileList.empty()) return;
+  for (const std::string& path : fileList)
+    if (DrawingKindOf(UpperFileExt(path)) != TDrawingKind::None) ++run.DrawingsFound;
+  Progress(run);
   Select(run, -1, false);
   run.RowCounter = 0;
   run.AbortFlag = false;
@@ -117,9 +143,11 @@ void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
     const std::string ext = UpperFileExt(path);
     if (DrawingKindOf(ext) == TDrawingKind::None) continue;
     Select(run, i, true);
-    SetStatus(run, Texts().FilePrefix + path + Texts().Suffix);
+    ShowFile(run, path);
     Pump(run);
-    if (SearchOneFile(run, path, ext)) {
+    const bool limit = SearchOneFile(run, path, ext);
+    Progress(run);
+    if (limit) {
       // The entry being read stays selected.
       run.LimitReached = true;
       break;
@@ -136,6 +164,8 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
   run.RowCounter = 0;
   run.NamesLeftOut = 0;
   run.PartlyRead = 0;
+  run.DrawingsRead = 0;
+  run.DrawingsFound = 0;
   ClearLeftOutNames();
   SetStatus(run, Texts().Searching);
   for (const TFolderRow& row : rows) {
@@ -150,7 +180,10 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
     SetStatus(run, Texts().FolderPrefix + folder + Texts().Suffix);
     SearchOneFolder(run, prefix);
     if (subfolders && !ShouldStop(run)) {
-      if (ListFolderTree(prefix) == -1) run.AbortFlag = true;
+      const auto listed = [&run](int folders) {
+        if (run.Hooks.FoldersListed) run.Hooks.FoldersListed(folders);
+      };
+      if (ListFolderTree(prefix, kFolderTreeLimit, listed) == -1) run.AbortFlag = true;
       for (int s = 0; s < FolderTreeCount; ++s) {
         if (EscPressed()) run.AbortFlag = true;
         if (ShouldStop(run)) break;

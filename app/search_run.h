@@ -23,6 +23,15 @@ struct TRunHooks {
   std::function<void()> ShowEscWarning;
   // Shows the results window modally; returns when the user closes it.
   std::function<void()> ShowResults;
+  // Shows "ファイル【path】検索中" for the drawing about to be read; when
+  // empty, the runs pass that text to SetStatus. The window shortens the
+  // path to the file name when it does not fit.
+  std::function<void(const std::string& path)> ShowFileStatus;
+  // The drawings read so far of those found so far (the file list's
+  // drawings, or those the folder listings met until now).
+  std::function<void(int read, int found)> Progress;
+  // The number of subfolders a folder walk has listed so far, while it lists.
+  std::function<void(int folders)> FoldersListed;
 };
 
 // One folder row of the main window's second tab.
@@ -36,6 +45,8 @@ inline constexpr int kFolderRowCount = 20;
 // The status texts the runs show.
 const std::string& FileListIdleStatus();
 const std::string& FolderIdleStatus();
+// "ファイル【path】検索中".
+std::string FileStatusText(const std::string& path);
 
 // The state of one run.
 struct TSearchRun {
@@ -51,11 +62,17 @@ struct TSearchRun {
   // Drawings whose signature matched but whose load did not read to the end;
   // the definitions read before the failure are listed.
   int PartlyRead = 0;
+  // Drawings read by this run (the per-file step's calls), and the drawings
+  // found so far that it will read.
+  int DrawingsRead = 0;
+  int DrawingsFound = 0;
 };
 
 // The per-file step: reads P (upper-cased extension E) and appends its rows
-// at RowCounter + 1 onward; counts the drawing in PartlyRead when its load
-// failed after the signature matched. Returns true when the row limit was reached.
+// at RowCounter + 1 onward, each numbered with the drawing's position in the
+// run (DrawingsRead, counted up first); counts the drawing in PartlyRead when
+// its load failed after the signature matched. Returns true when the row
+// limit was reached.
 bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& upperExt);
 
 // Sets the status text, the grid's row count (or the empty row 1) and shows

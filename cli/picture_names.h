@@ -1,5 +1,6 @@
 // File names of the block pictures tessaro-cli --svg writes: one per block
 // definition, unique over a run and safe on Linux and Windows file systems.
+// The rule lives in app/picture_name.h, which the results window shares.
 #pragma once
 
 #include <cstddef>

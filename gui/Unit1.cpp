@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,24 +13,31 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/settings_location.h"
+#include "gui/Unit2.h"
 #include "gui/dialogs_qt.h"
+#include "gui/esc_hold_qt.h"
 #include "gui/run_guard_qt.h"
 #include "gui/text_qt.h"
 #include "platform/codepage.h"
-#include "support/text_map.h"
-#include "gui/Unit2.h"
 #include "support/file_f.h"
+#include "support/text_map.h"
 
 namespace {
 
 const QString kEscWarning = QStringLiteral("[ESC]キーを押しましたので検索を中断します");
 const QString kDeleteAllQuestion = QStringLiteral("ファイル一覧を全て削除します。よろしいですか？");
+const QString kNamesNotAdded = QStringLiteral("%1 件は使えない文字を含むため追加しませんでした");
+const QString kEscToStop = QStringLiteral("ESCで中断");
+// How often a long folder walk repaints its count and handles messages.
+constexpr qint64 kWalkRepaintMs = 100;
 
 // Where a list entry keeps its bytes beside the text it shows.
 constexpr int kBytesRole = Qt::UserRole;
@@ -62,6 +70,22 @@ bool FolderOfChoice(const QString& chosen, std::string& folder) {
   return platform::FromFsPath(dir, folder);
 }
 
+bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
+
+QString WithoutLineBreaks(QString text) {
+  text.remove(QLatin1Char('\n'));
+  text.remove(QLatin1Char('\r'));
+  return text;
+}
+
+// The local paths a drag offers as URLs (a file manager's files).
+QStringList LocalPathsOf(const QMimeData& data) {
+  QStringList paths;
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  return paths;
+}
+
 }  // namespace
 
 TForm1::TForm1(TForm2& results, TDialogs& dialogs, std::function<std::string()> exeFileName)
@@ -80,6 +104,10 @@ TForm1::TForm1(TForm2& results, TDialogs& dialogs, std::function<std::string()> 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(true);
+  RunProgress = new QLabel(StatusBar1);
+  RunProgress->setObjectName(QStringLiteral("RunProgress"));
+  StatusBar1->addPermanentWidget(RunProgress);
+  RunProgress->hide();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -109,6 +137,20 @@ void TForm1::BuildFileTab() {
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setSortingEnabled(false);
   ListBox1->setUniformItemSizes(true);
+  // Delete removes the selected entries, as "削除(&D)" does.
+  auto* deleteKey = new QShortcut(QKeySequence::Delete, ListBox1, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(deleteKey, &QShortcut::activated, this, [this] { Button2Click(); });
+  FileCountLabel = new QLabel(TabSheet1);
+  FileCountLabel->setObjectName(QStringLiteral("FileCountLabel"));
+  // Told by the list's model itself, which also empties as the window goes.
+  QAbstractItemModel* entries = ListBox1->model();
+  const auto count = [label = FileCountLabel, entries] {
+    label->setText(QStringLiteral("%1件").arg(entries->rowCount()));
+  };
+  connect(entries, &QAbstractItemModel::rowsInserted, FileCountLabel, count);
+  connect(entries, &QAbstractItemModel::rowsRemoved, FileCountLabel, count);
+  connect(entries, &QAbstractItemModel::modelReset, FileCountLabel, count);
+  count();
 
   auto* column = new QWidget(TabSheet1);
   column->setFixedWidth(105);
@@ -124,6 +166,7 @@ void TForm1::BuildFileTab() {
   left->setSpacing(0);
   left->addWidget(Label1);
   left->addWidget(ListBox1, 1);
+  left->addWidget(FileCountLabel);
   auto* tab = new QHBoxLayout(TabSheet1);
   tab->setContentsMargins(0, 0, 0, 0);
   tab->setSpacing(0);
@@ -152,6 +195,8 @@ void TForm1::BuildFolderTab() {
   ScrollBox1 = new QScrollArea(TabSheet2);
   ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
   ScrollBox1->setWidgetResizable(false);
+  // The box only holds the rows: Tab goes from control to control.
+  ScrollBox1->setFocusPolicy(Qt::NoFocus);
   auto* panel = new QWidget;
   panel->setFixedSize(601, 489);
   for (int n = 1; n <= TSettings::kFolderCount; ++n) {
@@ -176,11 +221,24 @@ void TForm1::BuildFolderTab() {
     connect(browse, &QPushButton::clicked, this, [this, browse] { Button6Click(browse->property("Tag").toInt()); });
     // What the user types replaces the row's bytes; text set by the program
     // (from the settings file or "参照") keeps the bytes it was given.
-    connect(edit, &QLineEdit::textEdited, this, [this, n](const QString& text) {
+    // A path pasted or dropped from a terminal brings its line break along;
+    // a folder name never holds one, and the settings file keeps one line
+    // per row, so line breaks never enter the edit.
+    connect(edit, &QLineEdit::textEdited, this, [this, n, edit](const QString& edited) {
+      QString text = edited;
+      if (HasLineBreak(text)) {
+        const int cursor = static_cast<int>(WithoutLineBreaks(edited.left(edit->cursorPosition())).size());
+        text = WithoutLineBreaks(text);
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+      }
       TFolderText& folder = folderTexts_[static_cast<std::size_t>(n - 1)];
       folder.Exact = platform::FromTyped(text, folder.Bytes);
       if (!folder.Exact) folder.Bytes = platform::Utf8ToCp932(text.toUtf8().toStdString());
     });
+    // Files dropped on a row go to the file list like any drop on the
+    // window; a single folder dropped on a row's edit becomes its folder.
+    edit->installEventFilter(this);
   }
   ScrollBox1->setWidget(panel);
 
@@ -268,19 +326,35 @@ void TForm1::Button1Click() {
   if (chosen.isEmpty()) return;
   std::string folder;
   if (FolderOfChoice(chosen.front(), folder)) LastOpenFolder = folder;
+  int notHeld = 0;
   for (const QString& fsPath : chosen) {
     std::string path;
-    // A name CP932 cannot hold fails like a wrong extension.
-    if (platform::FromFsPath(fsPath, path)) AcceptCandidate(path);
+    // A name CP932 cannot hold cannot be listed; it is counted and reported.
+    if (platform::FromFsPath(fsPath, path)) {
+      AcceptCandidate(path);
+    } else {
+      ++notHeld;
+    }
   }
+  ReportNamesNotAdded(notHeld);
 }
 
 void TForm1::FilesDropped(const QStringList& paths) {
+  int notHeld = 0;
   for (const QString& fsPath : paths) {
     if (fsPath.isEmpty()) continue;
     std::string path;
-    if (platform::FromFsPath(fsPath, path)) AcceptCandidate(path);
+    if (platform::FromFsPath(fsPath, path)) {
+      AcceptCandidate(path);
+    } else {
+      ++notHeld;
+    }
   }
+  ReportNamesNotAdded(notHeld);
+}
+
+void TForm1::ReportNamesNotAdded(int count) {
+  if (count > 0) StatusBar1->showMessage(kNamesNotAdded.arg(count));
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -289,11 +363,41 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 
 void TForm1::dropEvent(QDropEvent* event) {
   if (running_) return;
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
-  FilesDropped(paths);
+  FilesDropped(LocalPathsOf(*event->mimeData()));
   event->acceptProposedAction();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const auto at = std::find(Edits.begin(), Edits.end(), watched);
+  const QEvent::Type type = event->type();
+  if (at == Edits.end() || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+    return QWidget::eventFilter(watched, event);
+  auto* drag = static_cast<QDropEvent*>(event);
+  if (!drag->mimeData()->hasUrls()) {
+    // Plain text: the edit takes it, without its line breaks (textEdited).
+    if (running_) drag->ignore();
+    return running_;
+  }
+  if (running_) {
+    drag->ignore();
+    return true;
+  }
+  drag->acceptProposedAction();
+  if (type != QEvent::Drop) return true;
+  const QStringList paths = LocalPathsOf(*drag->mimeData());
+  if (paths.size() == 1 && QFileInfo(paths.front()).isDir()) {
+    QString folder = paths.front();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    std::string bytes;
+    if (platform::FromFsPath(folder, bytes)) {
+      SetFolderText(static_cast<int>(at - Edits.begin()) + 1, bytes);
+    } else {
+      ReportNamesNotAdded(1);
+    }
+    return true;
+  }
+  FilesDropped(paths);
+  return true;
 }
 
 void TForm1::AcceptCandidate(const std::string& path) {
@@ -336,7 +440,8 @@ void TForm1::Button6Click(int row) {
   const QStringList chosen = dialogs_.AskForFiles(this, request);
   if (chosen.isEmpty()) return;
   std::string folder;
-  if (FolderOfChoice(chosen.front(), folder)) SetFolderText(row, folder);
+  // Only an existing folder gets in: a typed name may point into none.
+  if (FolderOfChoice(chosen.front(), folder) && FolderExistsAt(folder)) SetFolderText(row, folder);
 }
 
 std::vector<std::string> TForm1::FileListEntries() const {
@@ -354,9 +459,33 @@ void TForm1::SetFolderText(int row, const std::string& cp932) {
   Edits[static_cast<std::size_t>(row - 1)]->setText(platform::ToDisplay(cp932));
 }
 
+bool TForm1::StatusFits(const QString& text) const {
+  int room = StatusBar1->width() - 24;  // the margins and the size grip
+  if (RunProgress->isVisible()) room -= RunProgress->width();
+  return StatusBar1->fontMetrics().horizontalAdvance(text) <= room;
+}
+
 void TForm1::SetStatus(const std::string& cp932) {
-  StatusBar1->showMessage(platform::ToDisplay(cp932));
+  const QString text = platform::ToDisplay(cp932);
+  // A text the bar cuts can still be read whole as its tool tip.
+  StatusBar1->setToolTip(StatusFits(text) ? QString() : text);
+  StatusBar1->showMessage(text);
   StatusBar1->repaint();
+}
+
+void TForm1::ShowFileStatus(const std::string& path) {
+  const QString whole = platform::ToDisplay(FileStatusText(path));
+  QString shown = whole;
+  if (!StatusFits(whole)) shown = platform::ToDisplay(FileStatusText(FileNameOf(path)));
+  StatusBar1->setToolTip(shown == whole ? QString() : whole);
+  StatusBar1->showMessage(shown);
+  StatusBar1->repaint();
+}
+
+void TForm1::ShowRunProgress(const QString& text) {
+  RunProgress->setText(text + QStringLiteral("　") + kEscToStop);
+  RunProgress->show();
+  RunProgress->repaint();
 }
 
 void TForm1::Button3Click() {
@@ -398,19 +527,38 @@ void TForm1::RunSearch(const std::function<void(TSearchRun&)>& search, const std
   run.Hooks.PumpMessages = [&] {
     if (guard.Active()) guard.Pump();
   };
+  run.Hooks.ShowFileStatus = [&](const std::string& path) {
+    ShowFileStatus(path);
+    if (guard.Active()) guard.Pump();
+  };
+  run.Hooks.Progress = [&](int read, int found) { ShowRunProgress(QStringLiteral("%1 / %2").arg(read).arg(found)); };
+  QElapsedTimer walkShown;
+  run.Hooks.FoldersListed = [&](int folders) {
+    // A walk lists thousands of folders a second: show the count now and then.
+    if (walkShown.isValid() && walkShown.elapsed() < kWalkRepaintMs) return;
+    walkShown.start();
+    ShowRunProgress(QStringLiteral("フォルダ %1").arg(folders));
+    if (guard.Active()) guard.Pump();
+  };
   run.Hooks.SelectEntry = [&](int index, bool selected) {
     if (index < 0) {
       ListBox1->clearSelection();
     } else if (index < ListBox1->count()) {
       ListBox1->item(index)->setSelected(selected);
+      // As a list box does, the list scrolls to the entry being read.
+      if (selected) ListBox1->scrollToItem(ListBox1->item(index));
     }
   };
+  std::unique_ptr<TEscHold> escHold;
   run.Hooks.ShowEscWarning = [&] {
     guard.Release();
+    // The press that stopped the run, and its repeats, close nothing.
+    escHold = std::make_unique<TEscHold>();
     dialogs_.WarnWithAbort(this, kEscWarning);
   };
   run.Hooks.ShowResults = [&] {
     guard.Release();
+    RunProgress->hide();
     for (QWidget* w : busy) w->setEnabled(true);
     for (QPushButton* b : BrowseButtons) b->setEnabled(true);
     TRunSummary summary;
@@ -421,6 +569,7 @@ void TForm1::RunSearch(const std::function<void(TSearchRun&)>& search, const std
     form2_.ShowResultsModal(summary);
   };
   search(run);
+  RunProgress->hide();
   for (QWidget* w : busy) w->setEnabled(true);
   for (QPushButton* b : BrowseButtons) b->setEnabled(true);
   running_ = false;

@@ -44,6 +44,8 @@ class TForm1 : public QWidget {
   QWidget* TabSheet2 = nullptr;
   QLabel* Label1 = nullptr;
   QListWidget* ListBox1 = nullptr;
+  // Under the list: how many entries it holds.
+  QLabel* FileCountLabel = nullptr;
   QPushButton* Button1 = nullptr;  // "追加(&A)"
   QPushButton* Button2 = nullptr;  // "削除(&D)"
   QPushButton* Button5 = nullptr;  // "全削除(&E)"
@@ -60,6 +62,9 @@ class TForm1 : public QWidget {
   QPushButton* Button26 = nullptr;  // "検索(&S)" of the folder rows
   QPushButton* Button27 = nullptr;  // "終了(&X)" of tab 2
   QStatusBar* StatusBar1 = nullptr;
+  // The status bar's second section during a run: "n / N" (drawings read of
+  // those found so far) or the folders a walk has listed, and "ESCで中断".
+  QLabel* RunProgress = nullptr;
 
   void FormShow();
   void FormClose();
@@ -90,6 +95,8 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Drops on a folder row's edit.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A folder row's text: the bytes stand for what the edit shows. Typed text
@@ -102,6 +109,12 @@ class TForm1 : public QWidget {
   void BuildFileTab();
   void BuildFolderTab();
   void SetStatus(const std::string& cp932);
+  bool StatusFits(const QString& text) const;
+  // "ファイル【path】検索中", with the file name alone when the path does not fit.
+  void ShowFileStatus(const std::string& path);
+  void ShowRunProgress(const QString& text);
+  // Says how many names of an add or a drop CP932 could not hold.
+  void ReportNamesNotAdded(int count);
   void AcceptCandidate(const std::string& path);
   void AppendEntry(const std::string& path);
   TSettings CollectSettings() const;

@@ -10,6 +10,7 @@
 
 #include "results/results_grid.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +51,11 @@ class TForm2 : public QDialog {
   QPushButton* Button3 = nullptr;  // "保存(&S)"
   QPushButton* Button2 = nullptr;  // "閉じる(&C)"
   QStatusBar* StatusBar1 = nullptr;
+  // The grid's context menu: コピー (also Ctrl+C), 図面を開く, フォルダを開く, 図を保存….
+  QAction* CopyAction = nullptr;
+  QAction* OpenDrawingAction = nullptr;
+  QAction* OpenFolderAction = nullptr;
+  QAction* SavePictureAction = nullptr;
 
   // Find next: the first row below the current one whose block name holds
   // the typed text; no wrap, nothing happens when none does.
@@ -58,6 +64,18 @@ class TForm2 : public QDialog {
   void Button2Click();
   // Saves every data row through the save dialog.
   void Button3Click();
+
+  // Sorts the rows by a column, as a click on its header does: ascending,
+  // a second click on the same header reverses the order.
+  void SortByColumn(int column);
+  // The selected rows, in the order shown, as TXT lines on the clipboard.
+  void CopySelectedRows();
+  // Opens the current row's drawing, or its folder, with the program the
+  // desktop associates with it.
+  void OpenDrawing();
+  void OpenFolder();
+  // Saves the preview's picture of the current row as SVG or PNG.
+  void SavePicture();
 
   // Shows the rows the run wrote into Grid, modally.
   void ShowResultsModal(const TRunSummary& summary);
@@ -78,8 +96,14 @@ class TForm2 : public QDialog {
   void ShowCurrentRow();
   void TakeCurrentRow();
   void PreviewCurrentRow();
+  void ShowGridMenu(const QPoint& at);
+  // Opens a CP932 path with the desktop's program; says so when it cannot.
+  void OpenWithDesktop(const std::string& cp932Path, const QString& what);
 
   TDialogs& dialogs_;
   TResultsModel* model_ = nullptr;
   bool splitterPlaced_ = false;
+  int sortColumn_ = -1;  // the column the rows are sorted by; -1: the order read
+  bool sortDescending_ = false;
+  std::string lastPictureFolder_;  // where 図を保存… opened last (CP932)
 };

@@ -10,6 +10,15 @@ const QString kWarningTitle = QStringLiteral("警告");
 const QString kConfirmTitle = QStringLiteral("確認");
 const QString kErrorTitle = QStringLiteral("エラー");
 
+// The extension a filter such as "CSVファイル(*.csv)" stands for ("csv");
+// empty when it names no single extension.
+QString SuffixOfFilter(const QString& filter) {
+  const qsizetype star = filter.lastIndexOf(QStringLiteral("(*."));
+  if (star < 0 || !filter.endsWith(QLatin1Char(')'))) return {};
+  const QString suffix = filter.mid(star + 3, filter.size() - star - 4);
+  return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char(' ')) ? QString() : suffix;
+}
+
 }  // namespace
 
 QStringList TQtDialogs::AskForFiles(QWidget* parent, const TFileDialogRequest& request) {
@@ -33,7 +42,15 @@ QStringList TQtDialogs::AskForFiles(QWidget* parent, const TFileDialogRequest& r
       dialog.setFileMode(QFileDialog::AnyFile);
       break;
   }
-  if (!request.DefaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.DefaultSuffix);
+  if (!request.DefaultSuffix.isEmpty()) {
+    dialog.setDefaultSuffix(request.DefaultSuffix);
+    // A name typed without an extension gets that of the filter chosen, as
+    // the system's own save dialog does.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
+      const QString suffix = SuffixOfFilter(filter);
+      dialog.setDefaultSuffix(suffix.isEmpty() ? request.DefaultSuffix : suffix);
+    });
+  }
   if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();

@@ -18,7 +18,9 @@ struct TFileDialogRequest {
   QString Folder;         // where the dialog opens
   QString FileName;       // the name it offers
   QStringList Filters;    // "Name(*.ext)" entries; the first is selected
-  QString DefaultSuffix;  // added to a name typed without an extension ("txt")
+  // Added to a name typed without an extension ("txt"); once the user picks
+  // another filter, that filter's extension is added instead.
+  QString DefaultSuffix;
 };
 
 class TDialogs {

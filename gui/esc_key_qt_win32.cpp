@@ -11,9 +11,6 @@ namespace platform {
 
 EscKeyWatcher::EscKeyWatcher() {
   asksKeyState_ = HasSystemEscKeyState();
-  // Forget a press from before the program started: the key state's
-  // "pressed since the last call" bit would stop the first search at once.
-  (void)SystemEscKeyDown();
   SetEscKeySource([] { return SystemEscKeyDown(); });
 }
 

@@ -40,6 +40,11 @@ class TPreviewPane : public QWidget {
   bool Loading() const { return awaited_ != 0; }
   const QString& Note() const { return note_; }
   const TBlockPreview& Picture() const;
+  // True when Picture() is that of the given definition of the drawing at the
+  // CP932 path, delivered by the worker (図を保存… saves it).
+  bool ShowsPictureOf(const std::string& cp932Path, std::int32_t definitionIndex) const {
+    return picture_ && shownPath_ == cp932Path && wanted_.Path == cp932Path && wanted_.Definition == definitionIndex;
+  }
   // The band at the top where the note is written (empty without a note).
   QRect NoteRect() const;
 

@@ -13,7 +13,9 @@ int TResultsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TResultsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  if (!index.isValid()) return {};
+  // The whole path as the path cell's tool tip: the cell may cut it.
+  if (role != Qt::DisplayRole && !(role == Qt::ToolTipRole && index.column() == 1)) return {};
   return platform::ToDisplay(grid_.Cell(index.column(), index.row() + 1));
 }
 
@@ -25,4 +27,9 @@ QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int
 void TResultsModel::Reload() {
   beginResetModel();
   endResetModel();
+}
+
+void TMiddleElidingDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  option->textElideMode = Qt::ElideMiddle;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 #include "results/results_grid.h"
 
@@ -22,4 +23,14 @@ class TResultsModel : public QAbstractTableModel {
 
  private:
   const TResultsGrid& grid_;
+};
+
+// Draws a cell with its text cut in the middle when it does not fit, so that
+// a long path keeps both its start and the drawing's name in view.
+class TMiddleElidingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };

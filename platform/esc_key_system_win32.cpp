@@ -6,8 +6,9 @@ namespace platform {
 
 bool HasSystemEscKeyState() { return true; }
 
-// The high bit: down now. The low bit: pressed since the previous call, so
-// that a short press between two polls of a long listing is not missed.
-bool SystemEscKeyDown() { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8001) != 0; }
+// The high bit only: down now. The low bit ("pressed since the previous
+// call") would carry the Esc that closed the results window over into the
+// next search and stop it at once.
+bool SystemEscKeyDown() { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 
 }  // namespace platform

@@ -30,6 +30,16 @@ class TResultsGrid {
   // saved with them.
   void SetDefinition(int row, std::int32_t definitionIndex);
   std::int32_t Definition(int row) const;
+  // The 1-based position, among the drawings of its run, of the drawing a
+  // data row came from, or 0: names the row's picture as tessaro-cli does.
+  void SetDrawingNumber(int row, int number);
+  int DrawingNumber(int row) const;
+
+  // Puts the data rows in the order of one column's texts, compared as find
+  // keys (letter case, width and kana not told apart) and then byte for
+  // byte; rows that compare equal keep their order. descending reverses the
+  // order but not that of equal rows. The current row stays on its data.
+  void SortRows(int column, bool descending);
 
   int RowCount() const { return rowCount_; }
   // At least 2 (the header and one row), at most 32767.
@@ -42,6 +52,7 @@ class TResultsGrid {
  private:
   std::vector<std::array<std::string, kColumns>> rows_;
   std::vector<std::int32_t> definitions_;
+  std::vector<int> drawingNumbers_;
   int rowCount_ = 2;
   int currentRow_ = 1;
 };

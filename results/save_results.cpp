@@ -7,13 +7,10 @@
 namespace {
 
 TSaveOutcome WriteRows(const TResultsGrid& grid, const std::string& path, TResultLayout layout) {
-  std::size_t size = 0;
-  for (int row = 1; row < grid.RowCount(); ++row)
-    size += grid.Cell(0, row).size() + grid.Cell(1, row).size() + grid.Cell(2, row).size() + 10;
-  std::string bytes;
-  bytes.reserve(size);
-  for (int row = 1; row < grid.RowCount(); ++row)
-    AppendResultLine(bytes, layout, grid.Cell(0, row), grid.Cell(1, row), grid.Cell(2, row));
+  std::vector<int> rows;
+  rows.reserve(static_cast<std::size_t>(grid.RowCount()));
+  for (int row = 1; row < grid.RowCount(); ++row) rows.push_back(row);
+  const std::string bytes = ResultLines(grid, rows, layout);
 
   switch (platform::WriteFileAtomically(path, bytes)) {
     case platform::AtomicWriteStatus::Written:
@@ -27,6 +24,16 @@ TSaveOutcome WriteRows(const TResultsGrid& grid, const std::string& path, TResul
 }
 
 }  // namespace
+
+std::string ResultLines(const TResultsGrid& grid, const std::vector<int>& rows, TResultLayout layout) {
+  std::size_t size = 0;
+  for (const int row : rows)
+    size += grid.Cell(0, row).size() + grid.Cell(1, row).size() + grid.Cell(2, row).size() + 10;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const int row : rows) AppendResultLine(bytes, layout, grid.Cell(0, row), grid.Cell(1, row), grid.Cell(2, row));
+  return bytes;
+}
 
 TSaveOutcome SaveAsText(const TResultsGrid& grid, const std::string& path) {
   return WriteRows(grid, path, TResultLayout::Text);

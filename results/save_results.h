@@ -9,7 +9,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "results/result_line.h"
 #include "results/results_grid.h"
 
 enum class TSaveOutcome {
@@ -18,6 +20,10 @@ enum class TSaveOutcome {
   WriteFailed,  // writing failed part-way (a full disk); nothing changed on disk
   NotSaved,     // the chosen name has neither the extension .txt nor .csv; nothing was written
 };
+
+// The given data rows, in the given order, as the lines of a results file
+// (what the results window copies to the clipboard, in the TXT layout).
+std::string ResultLines(const TResultsGrid& grid, const std::vector<int>& rows, TResultLayout layout);
 
 // Write rows 1 to RowCount() - 1 in the TXT or CSV layout.
 TSaveOutcome SaveAsText(const TResultsGrid& grid, const std::string& path);

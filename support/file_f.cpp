@@ -180,7 +180,7 @@ int ListFiles(const std::string& folder, const std::string& mask, bool includeFo
   return FileListCount;
 }
 
-int ListFolderTree(const std::string& folder, int folderLimit) {
+int ListFolderTree(const std::string& folder, int folderLimit, const std::function<void(int folders)>& folderListed) {
   FolderTreeCount = 0;
   FolderTree.clear();
 
@@ -219,7 +219,11 @@ int ListFolderTree(const std::string& folder, int folderLimit) {
     return Step::Go;
   };
 
+  const auto tell = [&] {
+    if (folderListed) folderListed(FolderTreeCount);
+  };
   Step step = listChildren(folder, -1, 0);
+  tell();
   for (int i = 0; step == Step::Go && i < FolderTreeCount; ++i) {
     if (EscPressed()) {
       step = Step::Esc;
@@ -230,6 +234,7 @@ int ListFolderTree(const std::string& folder, int folderLimit) {
     const std::string sub = FolderTree[at].FullPath + platform::kPathSeparator;
     const int depth = FolderTree[at].Depth + 1;
     step = listChildren(sub, i, depth);
+    tell();
   }
   return step == Step::Esc ? -1 : FolderTreeCount;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,4 +108,7 @@ inline constexpr int kFolderTreeLimit = 1000000;
 // searches meet, "." and ".." and hidden entries included, and before each
 // listed folder is entered. Returns FolderTreeCount, or -1 when Esc stopped
 // the walk; the folders found until then stay listed.
-int ListFolderTree(const std::string& folder, int folderLimit = kFolderTreeLimit);
+// folderListed, when given, is told FolderTreeCount after each folder whose
+// subfolders were listed, so that a long walk can show that it goes on.
+int ListFolderTree(const std::string& folder, int folderLimit = kFolderTreeLimit,
+                   const std::function<void(int folders)>& folderListed = nullptr);

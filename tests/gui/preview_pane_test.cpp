@@ -65,6 +65,8 @@ void PreviewPaneTest::paintsTheSelectedDefinition() {
   WriteFile(file, PartsDrawing());
   TFakeDialogs dialogs;
   TForm2 form(dialogs);
+  // Wide enough that the preview has room beside the three whole columns.
+  form.SetBounds(QRect(222, 129, 800, 293));
   FillRows(form, Cp932(file), {"LINE", "EMPTY", "RING"});
   TShownResults shown;
   CloseResultsWhenShown(form, shown, [&] {
@@ -96,6 +98,7 @@ void PreviewPaneTest::saysWhatCouldNotBeRead() {
   const std::string whole = PartsDrawing();
   TFakeDialogs dialogs;
   TForm2 form(dialogs);
+  form.SetBounds(QRect(222, 129, 800, 293));  // room for the preview beside the columns
   FillRows(form, Cp932(file), {"LINE", "EMPTY", "RING"});
   form.show();
   TPreviewPane& pane = *form.Preview;
@@ -171,6 +174,7 @@ void PreviewPaneTest::collapsedPaneBuildsNothingUntilOpened() {
   WriteFile(file, PartsDrawing());
   TFakeDialogs dialogs;
   TForm2 form(dialogs);
+  form.SetBounds(QRect(222, 129, 800, 293));  // room for the preview beside the columns
   FillRows(form, Cp932(file), {"LINE", "EMPTY", "RING"});
   form.show();
   auto* splitter = form.findChild<QSplitter*>(QStringLiteral("Splitter"));

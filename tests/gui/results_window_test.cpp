@@ -136,11 +136,15 @@ void ResultsWindowTest::saveChoosesTheLayoutByExtension() {
   if (content.isEmpty()) {
     QVERIFY(!QFile::exists(path));
     QCOMPARE(form.LastSaveFileName, std::string("/old/list.txt"));
+    // Nothing saved is never silent: the message names the two layouts.
+    QCOMPARE(dialogs.Errors.size(), 1);
+    QVERIFY(dialogs.Errors.front().contains(QStringLiteral(".txt")));
+    QVERIFY(dialogs.Errors.front().contains(QStringLiteral(".csv")));
   } else {
     QCOMPARE(QByteArray::fromStdString(ReadFile(path)), content);
     QCOMPARE(form.LastSaveFileName, Cp932(path));
+    QVERIFY(dialogs.Errors.isEmpty());
   }
-  QVERIFY(dialogs.Errors.isEmpty());
 }
 
 void ResultsWindowTest::saveDialogOpensWhereTheLastSaveWent() {

@@ -20,6 +20,20 @@ class MainWindowTest : public QObject {
   void browseSetsTheRowsFolder();
   void settingsSurviveARestartByteForByte();
   void emptySettingsFileGivesSmallestWindows();
+  void folderTextNeverHoldsALineBreak_data();
+  void folderTextNeverHoldsALineBreak();
+  void dropOnAFolderRowGoesToTheFileListUnlessAFolder();
+  void browseTakesOnlyAnExistingFolder_data();
+  void browseTakesOnlyAnExistingFolder();
+  void firstTabKeyOnTheFolderTabReachesTheSearchButton();
+  void fileListShowsTheEntryBeingRead();
+  void heldEscStopsTheRunOnlyOnce();
+  void deleteKeyRemovesTheSelectedEntriesAndTheCountFollows();
+  void runShowsItsProgressBesideTheStatusText();
+  void statusShowsTheFileNameWhenThePathDoesNotFit_data();
+  void statusShowsTheFileNameWhenThePathDoesNotFit();
+  void namesCp932CannotHoldAreReported_data();
+  void namesCp932CannotHoldAreReported();
 };
 
 class ResultsWindowTest : public QObject {
@@ -32,6 +46,17 @@ class ResultsWindowTest : public QObject {
   void saveDialogOpensWhereTheLastSaveWent();
   void saveThatFailsIsReported();
   void manyRowsOpenAndFind();
+  void saveDialogAddsTheSelectedFiltersExtension_data();
+  void saveDialogAddsTheSelectedFiltersExtension();
+  void firstShowingKeepsTheThreeColumnsWhole_data();
+  void firstShowingKeepsTheThreeColumnsWhole();
+  void headerClickSortsTheRows_data();
+  void headerClickSortsTheRows();
+  void findAndSaveFollowTheShownOrder();
+  void copyPutsTheSelectedRowsOnTheClipboard();
+  void contextMenuOpensTheDrawingAndItsFolder();
+  void savePictureWritesThePreviewUnderTheCliName_data();
+  void savePictureWritesThePreviewUnderTheCliName();
 };
 
 class PreviewPaneTest : public QObject {
