@@ -93,6 +93,11 @@ int main(int argc, char** argv) {
            std::to_string(report.Outcome.FailOffset) + "; the definitions read so far are listed");
       allLoaded = false;
     }
+    if (options.Tree && report.Outcome.TreeOutOfMemory) {
+      progress.Clear();
+      Warn(platform::Cp932ToUtf8(report.Path) + ": not enough memory to build the block tree; no tree is reported");
+      allLoaded = false;
+    }
     const long long written = writer.Write(report, rowsLeft);
     if (rowsLeft >= 0) {
       rowsLeft -= written;

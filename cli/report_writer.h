@@ -26,6 +26,7 @@ class TReportWriter {
 
  private:
   std::string Field(const std::string& cp932) const;
+  void WriteJson(const TDrawingReport& report, long long rows);
   void WriteTree(const TDrawingReport& report);
   void Flush(bool force);
 
