@@ -48,6 +48,7 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
   report.Outcome = ReadDrawing(
       readers, item.Kind, item.Path,
       [&](auto& reader) {
+        report.ReaderTreeNodes = reader.BlockTreeCount;
         if (!request.SvgDir.empty()) {
           try {
             report.PictureFailures = WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName});

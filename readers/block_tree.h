@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -31,8 +32,15 @@ inline constexpr std::int64_t kBlockTreeChainStepLimit = 64 * 1000 * 1000;
 // holds its definition's name, so a long name inserted by many nodes would
 // exhaust memory well below the node bound.
 inline constexpr std::size_t kBlockTreeNameByteLimit = 64u * 1024 * 1024;
+// A tree that grows past this many bytes (nodes and names) goes on growing
+// only while no other thread grows such a tree: readers on parallel threads
+// then hold one tree of hundreds of megabytes at a time, not one each.
+inline constexpr std::size_t kLargeBlockTreeBytes = 16u * 1024 * 1024;
 
 namespace block_tree_detail {
+
+// Held by the one thread that grows a large tree (see kLargeBlockTreeBytes).
+inline std::mutex gLargeTreeBuild;
 
 // The first definition (in list order) with each block number: the lookup
 // every node and every used mark goes through.
@@ -151,7 +159,10 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
   // Expansion, breadth first: nodes appended while the loop runs are
   // expanded in their turn.
   std::int64_t chainSteps = 0;
+  std::unique_lock<std::mutex> large(gLargeTreeBuild, std::defer_lock);
   for (std::size_t k = 0; k < tree.size() && !cut; ++k) {
+    if (!large.owns_lock() && tree.capacity() * sizeof(TEntJwwBlockTree) + nameBytes > kLargeBlockTreeBytes)
+      large.lock();
     const std::int32_t d = tree[k].DefIndex;
     if (d < 0) continue;
     const TDef& def = defs[static_cast<std::size_t>(d)];
