@@ -1,7 +1,9 @@
 #include "app/search_run.h"
 
+#include "platform/access.h"
 #include "platform/codepage.h"
 #include "platform/path_rules.h"
+#include "support/control_characters.h"
 #include "support/file_f.h"
 
 namespace {
@@ -82,6 +84,7 @@ bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& 
       // The runs list names only: the entity records are decoded and dropped.
       TLoadDepth::Listing);
   if (outcome.Probed && !outcome.Loaded) ++run.PartlyRead;
+  if (!outcome.Probed && !platform::FileReadable(path)) ++run.Unreadable;
   return limit;
 }
 
@@ -97,9 +100,17 @@ void EndSearchRun(TSearchRun& run, const std::string& statusText) {
   if (run.Hooks.ShowResults) run.Hooks.ShowResults();
 }
 
-void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
+namespace {
+void ResetRunCounts(TSearchRun& run) {
   run.NamesLeftOut = 0;
   run.PartlyRead = 0;
+  run.Unreadable = 0;
+  run.WalkStoppedAtLimit = false;
+}
+}  // namespace
+
+void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
+  ResetRunCounts(run);
   if (fileList.empty()) return;
   Select(run, -1, false);
   run.RowCounter = 0;
@@ -116,6 +127,10 @@ void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
     const std::string& path = fileList[static_cast<std::size_t>(i)];
     const std::string ext = UpperFileExt(path);
     if (DrawingKindOf(ext) == TDrawingKind::None) continue;
+    if (HoldsControlCharacter(path)) {
+      ++run.NamesLeftOut;  // its rows would break
+      continue;
+    }
     Select(run, i, true);
     SetStatus(run, Texts().FilePrefix + path + Texts().Suffix);
     Pump(run);
@@ -134,9 +149,10 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
   run.AbortFlag = false;
   run.LimitReached = false;
   run.RowCounter = 0;
-  run.NamesLeftOut = 0;
-  run.PartlyRead = 0;
+  ResetRunCounts(run);
+  int rowsLeftOut = 0;
   ClearLeftOutNames();
+  ClearUnreadNames();
   SetStatus(run, Texts().Searching);
   for (const TFolderRow& row : rows) {
     if (EscPressed()) run.AbortFlag = true;
@@ -144,13 +160,19 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
     if (!row.Search) continue;
     const std::string& folder = row.Folder;
     if (folder.empty() || !FolderExistsAt(folder)) continue;
+    if (HoldsControlCharacter(folder)) {
+      ++rowsLeftOut;
+      continue;
+    }
     std::string prefix = folder;
     if (!EndsWithPathSeparator(prefix)) prefix += kPathSeparator;
     const bool subfolders = row.Subfolders;
     SetStatus(run, Texts().FolderPrefix + folder + Texts().Suffix);
     SearchOneFolder(run, prefix);
     if (subfolders && !ShouldStop(run)) {
-      if (ListFolderTree(prefix) == -1) run.AbortFlag = true;
+      bool stoppedAtLimit = false;
+      if (ListFolderTree(prefix, kFolderTreeLimit, &stoppedAtLimit) == -1) run.AbortFlag = true;
+      if (stoppedAtLimit) run.WalkStoppedAtLimit = true;
       for (int s = 0; s < FolderTreeCount; ++s) {
         if (EscPressed()) run.AbortFlag = true;
         if (ShouldStop(run)) break;
@@ -158,7 +180,8 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
       }
     }
   }
-  run.NamesLeftOut = static_cast<int>(LeftOutNames.size());
+  run.NamesLeftOut = static_cast<int>(LeftOutNames.size()) + rowsLeftOut;
+  run.Unreadable += static_cast<int>(UnreadNames.size());
   if (run.AbortFlag) WarnEsc(run);
   EndSearchRun(run, FolderIdleStatus());
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "cli/block_pictures.h"
+#include "platform/access.h"
 #include "platform/codepage.h"
 #include "support/file_f.h"
 
@@ -75,5 +76,6 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
       // definitions and the insertions, which the listing load keeps.
       request.SvgDir.empty() ? TLoadDepth::Listing : TLoadDepth::Full);
   if (copyOutOfMemory) report.Outcome.TreeOutOfMemory = true;
+  report.Unreadable = !report.Outcome.Probed && !platform::FileReadable(item.Path);
   return report;
 }

@@ -35,6 +35,10 @@ struct TDrawingReport {
   std::string Path;      // CP932
   std::string FileName;  // CP932
   TDrawingOutcome Outcome;
+  // The signature could not even be probed: the file cannot be opened (no
+  // read rights, gone since the walk listed it). A file that opens but is no
+  // drawing is skipped without a word, as the window's runs skip it.
+  bool Unreadable = false;
   std::vector<std::string> Blocks;  // listed names, CP932
   // Filled with --tree only.
   std::vector<TDefinitionSummary> Definitions;

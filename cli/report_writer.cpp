@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "results/result_line.h"
+#include "support/control_characters.h"
 
 namespace {
 constexpr std::size_t kFlushSize = 1 << 16;
@@ -25,10 +26,12 @@ std::string JsonString(const std::string& cp932) {
 std::string JsonNumber(double v) { return nlohmann::json(v).dump(); }
 }  // namespace
 
-TReportWriter::TReportWriter(std::FILE* out, const TCliOptions& options) : out_(out), options_(options) {}
+TReportWriter::TReportWriter(std::FILE* out, const TCliOptions& options, bool forTerminal)
+    : out_(out), options_(options), forTerminal_(forTerminal) {}
 
 std::string TReportWriter::Field(const std::string& cp932) const {
-  return options_.Encoding == TOutputEncoding::Utf8 ? platform::Cp932ToUtf8(cp932) : cp932;
+  std::string field = options_.Encoding == TOutputEncoding::Utf8 ? platform::Cp932ToUtf8(cp932) : cp932;
+  return forTerminal_ ? EscapeControlCharacters(field) : field;
 }
 
 void TReportWriter::Flush(bool force) {
