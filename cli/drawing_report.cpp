@@ -24,6 +24,14 @@ void CopyTree(const TReader& reader, TDrawingReport& report) {
   report.UsedDefCount = reader.UsedDefCount;
 }
 
+template <class TReader>
+std::size_t TreeBytes(const TReader& reader) {
+  std::size_t bytes = reader.BlockTree.capacity() * sizeof(TEntJwwBlockTree);
+  for (const TEntJwwBlockTree& node : reader.BlockTree)
+    if (node.Name.capacity() > std::string().capacity()) bytes += node.Name.capacity() + 1;
+  return bytes;
+}
+
 }  // namespace
 
 const std::string& TDrawingReport::NodeName(const TReportNode& node) const {
@@ -49,7 +57,7 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
   report.Outcome = ReadDrawing(
       readers, item.Kind, item.Path,
       [&](auto& reader) {
-        report.ReaderTreeNodes = reader.BlockTreeCount;
+        report.ReaderTreeBytes = TreeBytes(reader);
         if (!request.SvgDir.empty()) {
           try {
             report.PictureFailures = WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName});

@@ -44,9 +44,9 @@ struct TDrawingReport {
   std::vector<TDefinitionSummary> Definitions;
   std::vector<TReportNode> Tree;
   std::int32_t UsedDefCount = 0;
-  // The nodes of the tree the reader built, with or without --tree: how
-  // much memory reading the drawing took.
-  std::int32_t ReaderTreeNodes = 0;
+  // About how many bytes the tree the reader built held, with or without
+  // --tree: how much memory reading the drawing took.
+  std::size_t ReaderTreeBytes = 0;
   // With --svg: a message for each block picture that could not be written.
   std::vector<std::string> PictureFailures;
 

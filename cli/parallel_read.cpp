@@ -8,6 +8,7 @@
 
 #include "cli/walk_list.h"
 #include "platform/memory.h"
+#include "readers/block_tree.h"
 
 namespace {
 
@@ -19,10 +20,11 @@ constexpr std::size_t kAheadPerJob = 16;
 // together: a report of a tree of a million nodes holds tens of megabytes,
 // and sixteen of them per job would hold gigabytes. The report the writer
 // waits for is always let through, so that one larger than this still goes.
-constexpr std::size_t kWaitingBytes = 64u << 20;
-// A drawing whose block tree had this many nodes took hundreds of megabytes
-// to read: the worker that read it hands the freed memory back.
-constexpr std::int32_t kLargeTreeNodes = 100000;
+constexpr std::size_t kWaitingBytes = 16u << 20;
+// A drawing whose block tree was this large took tens or hundreds of
+// megabytes to read: the worker that read it hands the freed memory back
+// (kept for reuse, it would stay held once per worker).
+constexpr std::size_t kLargeTreeBytes = kLargeBlockTreeBytes;
 
 // One drawing's report on its way from its reader to the writer. Drawing i
 // uses slot i % count in its round r = i / count: the slot's state is 2r
@@ -104,7 +106,7 @@ class TParallelRead {
       TSlot& slot = slots_[index % slotCount_];
       if (!WaitForState(slot.State, 2 * Round(index), &stop_)) return;
       TDrawingReport report = ReadDrawingReport(*readers, entry->Item, index, request_);
-      if (report.ReaderTreeNodes >= kLargeTreeNodes) platform::ReturnFreedMemory();
+      if (report.ReaderTreeBytes >= kLargeTreeBytes) platform::ReturnFreedMemory();
       const std::size_t bytes = report.HeldBytes();
       if (!ReserveWaitingBytes(index, bytes)) return;
       slot.Report = std::move(report);
@@ -134,7 +136,7 @@ class TParallelRead {
       WakeBudgetWaiters();
       slot.State.store(2 * Round(index) + 2, std::memory_order_release);
       slot.State.notify_all();
-      const bool large = report.ReaderTreeNodes >= kLargeTreeNodes;
+      const bool large = report.ReaderTreeBytes >= kLargeTreeBytes;
       const bool more = events.Report(report, list_.Found());
       if (large) {
         report = {};

@@ -35,7 +35,7 @@ inline constexpr std::size_t kBlockTreeNameByteLimit = 64u * 1024 * 1024;
 // A tree that grows past this many bytes (nodes and names) goes on growing
 // only while no other thread grows such a tree: readers on parallel threads
 // then hold one tree of hundreds of megabytes at a time, not one each.
-inline constexpr std::size_t kLargeBlockTreeBytes = 16u * 1024 * 1024;
+inline constexpr std::size_t kLargeBlockTreeBytes = 4u * 1024 * 1024;
 
 namespace block_tree_detail {
 
