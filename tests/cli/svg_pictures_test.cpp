@@ -83,6 +83,16 @@ TEST_F(SvgPicturesTest, WritesOneWellFormedPicturePerDefinitionAndKeepsTheRows) 
   EXPECT_EQ(Pictures(folder_ / "pics" / "jobs"), files);
 }
 
+TEST_F(SvgPicturesTest, APictureThatWasThereIsReplacedWhole) {
+  // A picture cut short by an earlier run that was stopped.
+  WriteFileBytes(folder_ / "pics" / "parts.jws_0001_000_A_B_C_.svg", "<svg");
+  const PictureRun r = Cli("--svg pics one");
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  const auto files = Pictures(folder_ / "pics");
+  EXPECT_EQ(files.size(), 3u);  // no temporary file beside them
+  EXPECT_EQ(svg_check::XmlProblem(files.at("parts.jws_0001_000_A_B_C_.svg")), "");
+}
+
 TEST_F(SvgPicturesTest, FailuresAreNamedAndMakeTheStatusOne) {
   // A folder where a picture should go: that one picture cannot be written.
   fs::create_directories(folder_ / "pics" / "parts.jws_0001_002_EMPTY.svg");
@@ -92,6 +102,8 @@ TEST_F(SvgPicturesTest, FailuresAreNamedAndMakeTheStatusOne) {
       << blocked.Err;
   EXPECT_TRUE(fs::exists(folder_ / "pics" / "parts.jws_0001_000_A_B_C_.svg"));
   EXPECT_EQ(blocked.Out, Cli("one").Out);
+  // Each picture goes through a temporary name: none is left behind.
+  for (const std::string& name : NamesIn(folder_ / "pics")) EXPECT_NE(name.front(), '.') << name;
 
   // A file where the folder should be: nothing is read.
   WriteFileBytes(folder_ / "file", "x");
