@@ -449,7 +449,7 @@ TEST_F(ListingTest, PosixNamesWithControlCharactersAreLeftOutAndRecorded) {
 TEST_F(ListingTest, PosixEntriesThatCannotBeReadAreRecorded) {
 #ifdef _WIN32
   GTEST_SKIP() << "symbolic links need a privilege on Windows";
-#endif
+#else
   Put("ok.jww");
   fs::create_symlink(root_ / "nowhere.jww", root_ / "dangling.jww");
   fs::create_symlink(root_ / "loop.jws", root_ / "loop.jws");
@@ -473,6 +473,7 @@ TEST_F(ListingTest, PosixEntriesThatCannotBeReadAreRecorded) {
   ASSERT_EQ(UnreadNames.size(), 1u);
   EXPECT_EQ(UnreadNames[0].FsPath, FsPathOf("closed"));
   EXPECT_TRUE(UnreadNames[0].IsFolder);
+#endif
 }
 
 TEST_F(ListingTest, TheTreeWalkTellsWhenItStoppedAtTheFolderLimit) {
