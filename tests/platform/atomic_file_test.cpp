@@ -25,7 +25,7 @@ class AtomicFsWriteTest : public ::testing::Test {
 
 TEST_F(AtomicFsWriteTest, WritesANewFileAndReplacesAnOldOneWhole) {
   for (platform::AtomicFlush flush : {platform::AtomicFlush::ToDisk, platform::AtomicFlush::RenameOnly}) {
-    const std::string target = Utf8Of(folder_ / "ドア.svg");  // a name for the file system, not CP932
+    const std::string target = Utf8Of(folder_ / fixtures::Utf8Path("ドア.svg"));  // a file-system name, not CP932
     EXPECT_EQ(platform::WriteFsFileAtomically(target, "first", flush), platform::AtomicWriteStatus::Written);
     EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("ドア.svg")), "first");
     EXPECT_EQ(platform::WriteFsFileAtomically(target, "second, longer", flush), platform::AtomicWriteStatus::Written);
