@@ -158,6 +158,9 @@ void PictureSeeds(const fs::path& out) {
   DrawingBody many = Plain();
   for (std::int32_t i = 3; i < 2000; ++i) many.Definitions.push_back(Definition(i, "d" + std::to_string(i)));
   Save(dir, "many-definitions", WriteJws(700, many).Bytes);
+  DrawingBody damaged = Plain();
+  damaged.DefinitionCount.Value = 65534;  // two definitions stored: the rest are listed empty
+  Save(dir, "damaged-definition-count", WriteJws(700, damaged).Bytes);
 }
 
 void Settings(const fs::path& out) {

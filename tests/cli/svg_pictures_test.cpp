@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -91,6 +92,24 @@ TEST_F(SvgPicturesTest, APictureThatWasThereIsReplacedWhole) {
   const auto files = Pictures(folder_ / "pics");
   EXPECT_EQ(files.size(), 3u);  // no temporary file beside them
   EXPECT_EQ(svg_check::XmlProblem(files.at("parts.jws_0001_000_A_B_C_.svg")), "");
+}
+
+TEST_F(SvgPicturesTest, ADamagedDefinitionCountGivesAPictureOfEveryListedDefinition) {
+  // Two definitions stored, 3,000 counted: the reader lists them all, the
+  // ones never read as empty definitions, and each gets its picture.
+  DrawingBody body;
+  body.Definitions = {Definition(1, "A", {Line(0, 0, 1, 1), Insertion(2)}), Definition(2, "B", {Arc(0, 0, 1)})};
+  body.DefinitionCount.Value = 3000;
+  const WrittenDrawing w = WriteJws(700, body);
+  WriteFileBytes(folder_ / "damaged" / "count.jws", std::string(w.Bytes.begin(), w.Bytes.end()));
+  const PictureRun r = Cli("--svg pics damaged");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("reading stopped at byte"), std::string::npos) << r.Err;
+  EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 3000);
+  const auto files = Pictures(folder_ / "pics");
+  ASSERT_EQ(files.size(), 3000u);
+  EXPECT_EQ(svg_check::Occurrences(files.at("count.jws_0001_000_A.svg"), "<polyline "), 2u);
+  EXPECT_NE(files.at("count.jws_0001_2999_.svg").find("nothing to draw"), std::string::npos);
 }
 
 TEST_F(SvgPicturesTest, FailuresAreNamedAndMakeTheStatusOne) {
