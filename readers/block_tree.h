@@ -32,9 +32,11 @@ inline constexpr std::int64_t kBlockTreeChainStepLimit = 64 * 1000 * 1000;
 // holds its definition's name, so a long name inserted by many nodes would
 // exhaust memory well below the node bound.
 inline constexpr std::size_t kBlockTreeNameByteLimit = 64u * 1024 * 1024;
-// A tree that grows past this many bytes (nodes and names) goes on growing
-// only while no other thread grows such a tree: readers on parallel threads
-// then hold one tree of hundreds of megabytes at a time, not one each.
+// Past this many bytes (nodes and names) a tree grows on only while no other
+// thread grows one: readers on parallel threads build one large tree at a
+// time, the others waiting at this size, so that trees of hundreds of
+// megabytes are not held once per thread. Real drawings' trees stay far
+// below it.
 inline constexpr std::size_t kLargeBlockTreeBytes = 4u * 1024 * 1024;
 
 namespace block_tree_detail {
