@@ -1,5 +1,7 @@
 #include "app/preview_drawing.h"
 
+#include <new>
+
 #include "support/file_f.h"
 
 TPreviewLimits PaneLimits() {
@@ -23,6 +25,14 @@ std::unique_ptr<TPreviewDrawing> TPreviewDrawing::Load(const std::string& cp932P
     drawing->opened_ = drawing->jws_->IsJwsFile(cp932Path);
     if (drawing->opened_) drawing->complete_ = drawing->jws_->LoadFromFile(cp932Path);
   }
+  if (drawing->opened_) {
+    try {
+      drawing->index_ = drawing->jww_ ? std::make_unique<TDrawingPictureIndex>(*drawing->jww_)
+                                      : std::make_unique<TDrawingPictureIndex>(*drawing->jws_);
+    } catch (const std::bad_alloc&) {
+      // Without memory for the index each picture builds its own, or is cut.
+    }
+  }
   return drawing;
 }
 
@@ -41,5 +51,8 @@ std::string TPreviewDrawing::ListedName(std::int32_t definitionIndex) const {
 
 TBlockPreview TPreviewDrawing::Picture(std::int32_t definitionIndex, const TPreviewLimits& limits) const {
   if (definitionIndex < 0 || definitionIndex >= DefinitionCount()) return {};
-  return jww_ ? BuildBlockPreview(*jww_, definitionIndex, limits) : BuildBlockPreview(*jws_, definitionIndex, limits);
+  if (!index_)
+    return jww_ ? BuildBlockPreview(*jww_, definitionIndex, limits) : BuildBlockPreview(*jws_, definitionIndex, limits);
+  return jww_ ? BuildBlockPreview(*jww_, *index_, definitionIndex, limits)
+              : BuildBlockPreview(*jws_, *index_, definitionIndex, limits);
 }

@@ -36,6 +36,8 @@ class TPreviewDrawing {
   TDrawingKind kind_ = TDrawingKind::None;
   std::unique_ptr<TJwwData> jww_;
   std::unique_ptr<TJwsData> jws_;
+  // Built once after the load: every picture of the drawing looks up in it.
+  std::unique_ptr<TDrawingPictureIndex> index_;
   bool opened_ = false;
   bool complete_ = false;
 };

@@ -1,7 +1,9 @@
 #include "app/search_run.h"
 
+#include "platform/access.h"
 #include "platform/codepage.h"
 #include "platform/path_rules.h"
+#include "support/control_characters.h"
 #include "support/file_f.h"
 
 namespace {
@@ -102,6 +104,7 @@ bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& 
       // The runs list names only: the entity records are decoded and dropped.
       TLoadDepth::Listing);
   if (outcome.Probed && !outcome.Loaded) ++run.PartlyRead;
+  if (!outcome.Probed && !platform::FileReadable(path)) ++run.Unreadable;
   return limit;
 }
 
@@ -118,11 +121,19 @@ void EndSearchRun(TSearchRun& run, const std::string& statusText) {
   if (run.Hooks.ShowResults) run.Hooks.ShowResults();
 }
 
-void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
+namespace {
+void ResetRunCounts(TSearchRun& run) {
   run.NamesLeftOut = 0;
   run.PartlyRead = 0;
+  run.Unreadable = 0;
+  run.WalkStoppedAtLimit = false;
   run.DrawingsRead = 0;
   run.DrawingsFound = 0;
+}
+}  // namespace
+
+void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
+  ResetRunCounts(run);
   if (fileList.empty()) return;
   for (const std::string& path : fileList)
     if (DrawingKindOf(UpperFileExt(path)) != TDrawingKind::None) ++run.DrawingsFound;
@@ -142,6 +153,10 @@ void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList) {
     const std::string& path = fileList[static_cast<std::size_t>(i)];
     const std::string ext = UpperFileExt(path);
     if (DrawingKindOf(ext) == TDrawingKind::None) continue;
+    if (HoldsControlCharacter(path)) {
+      ++run.NamesLeftOut;  // its rows would break
+      continue;
+    }
     Select(run, i, true);
     ShowFile(run, path);
     Pump(run);
@@ -162,11 +177,10 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
   run.AbortFlag = false;
   run.LimitReached = false;
   run.RowCounter = 0;
-  run.NamesLeftOut = 0;
-  run.PartlyRead = 0;
-  run.DrawingsRead = 0;
-  run.DrawingsFound = 0;
+  ResetRunCounts(run);
+  int rowsLeftOut = 0;
   ClearLeftOutNames();
+  ClearUnreadNames();
   SetStatus(run, Texts().Searching);
   for (const TFolderRow& row : rows) {
     if (EscPressed()) run.AbortFlag = true;
@@ -174,6 +188,10 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
     if (!row.Search) continue;
     const std::string& folder = row.Folder;
     if (folder.empty() || !FolderExistsAt(folder)) continue;
+    if (HoldsControlCharacter(folder)) {
+      ++rowsLeftOut;
+      continue;
+    }
     std::string prefix = folder;
     if (!EndsWithPathSeparator(prefix)) prefix += kPathSeparator;
     const bool subfolders = row.Subfolders;
@@ -183,7 +201,9 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
       const auto listed = [&run](int folders) {
         if (run.Hooks.FoldersListed) run.Hooks.FoldersListed(folders);
       };
-      if (ListFolderTree(prefix, kFolderTreeLimit, listed) == -1) run.AbortFlag = true;
+      bool stoppedAtLimit = false;
+      if (ListFolderTree(prefix, kFolderTreeLimit, &stoppedAtLimit, listed) == -1) run.AbortFlag = true;
+      if (stoppedAtLimit) run.WalkStoppedAtLimit = true;
       for (int s = 0; s < FolderTreeCount; ++s) {
         if (EscPressed()) run.AbortFlag = true;
         if (ShouldStop(run)) break;
@@ -191,7 +211,8 @@ void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCou
       }
     }
   }
-  run.NamesLeftOut = static_cast<int>(LeftOutNames.size());
+  run.NamesLeftOut = static_cast<int>(LeftOutNames.size()) + rowsLeftOut;
+  run.Unreadable += static_cast<int>(UnreadNames.size());
   if (run.AbortFlag) WarnEsc(run);
   EndSearchRun(run, FolderIdleStatus());
 }

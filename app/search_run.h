@@ -66,6 +66,11 @@ struct TSearchRun {
   // found so far that it will read.
   int DrawingsRead = 0;
   int DrawingsFound = 0;
+  // Drawings that could not be read at all (no read rights, gone, a dangling
+  // or looping link) and subfolders that could not be listed.
+  int Unreadable = 0;
+  // A folder walk ended at its bound (kFolderTreeLimit) with folders left.
+  bool WalkStoppedAtLimit = false;
 };
 
 // The per-file step: reads P (upper-cased extension E) and appends its rows
@@ -81,10 +86,13 @@ void EndSearchRun(TSearchRun& run, const std::string& statusText);
 
 // The run over the file list (the first tab's "検索(&S)"). The run works on
 // its own copy of the list, taken at its start: the messages it pumps may
-// change or empty the window's list. Both runs reset NamesLeftOut and
-// PartlyRead at their start.
+// change or empty the window's list. An entry whose name holds a control
+// character is left out and counted in NamesLeftOut. Both runs reset
+// NamesLeftOut, PartlyRead, Unreadable and WalkStoppedAtLimit at their start.
 void RunFileListSearch(TSearchRun& run, std::vector<std::string> fileList);
 
 // The run over the folder rows (the second tab's "検索(&S)"). Empties
-// LeftOutNames at its start; NamesLeftOut is their number at its end.
+// LeftOutNames and UnreadNames at its start; NamesLeftOut is the number of
+// the first (and of folder rows holding a control character), Unreadable
+// counts the second too at its end.
 void RunFolderSearch(TSearchRun& run, const std::array<TFolderRow, kFolderRowCount>& rows);

@@ -36,6 +36,7 @@ struct TDrawingOutcome {
   bool Loaded = false;  // the load read everything up to the end of the definitions
   std::uint64_t FailOffset = 0;
   bool TreeCut = false;
+  bool TreeOutOfMemory = false;  // memory ran out while the block tree was built (see TBlockTreeResult)
 };
 
 // How deep a drawing is loaded: in full (every entity record, for drawing
@@ -59,6 +60,7 @@ TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const s
       outcome.Loaded = depth == TLoadDepth::Full ? reader.LoadFromFile(path) : reader.LoadListingFromFile(path);
       outcome.FailOffset = reader.FailOffset();
       outcome.TreeCut = reader.BlockTreeCut();
+      outcome.TreeOutOfMemory = reader.BlockTreeOutOfMemory();
       onLoaded(reader);
       for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
         std::string name = TrimBlockName(reader.BlockDef[static_cast<std::size_t>(i)].Name);

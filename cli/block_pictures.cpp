@@ -1,13 +1,12 @@
 #include "cli/block_pictures.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "app/search_step.h"
 #include "cli/picture_names.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/path_rules.h"
 #include "preview/block_preview.h"
 #include "preview/svg_writer.h"
 #include "readers/block_tree.h"
@@ -45,17 +44,11 @@ void Take(std::size_t& left, std::size_t& floorsLeft, std::size_t used) {
   floorsLeft -= std::min(floorsLeft, used - fromBudget);
 }
 
-bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out) return true;
-  }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);  // no half-written picture stays
-  return false;
+// Each picture is written under a temporary name and renamed when whole, so
+// that an interrupted run leaves no empty or cut-off picture behind.
+bool WritePicture(const std::string& fsPath, const std::string& bytes) {
+  return platform::WriteFsFileAtomically(fsPath, bytes, platform::AtomicFlush::RenameOnly) ==
+         platform::AtomicWriteStatus::Written;
 }
 
 template <class TReader>
@@ -63,6 +56,10 @@ std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTar
   std::vector<std::string> failures;
   TDrawingBudget budget;
   TDrawingBudget floors = kFloorsPerDrawing;
+  const TDrawingPictureIndex index(drawing);
+  std::string folder = target.Dir;
+  if (!folder.empty() && folder.back() != '/' && folder.back() != platform::kPathSeparator)
+    folder += platform::kPathSeparator;
   const std::int32_t count = block_tree_detail::UsableCount(drawing.BlockDefCount, drawing.BlockDef.size());
   for (std::int32_t i = 0; i < count; ++i) {
     const std::string name = TrimBlockName(drawing.BlockDef[static_cast<std::size_t>(i)].Name);
@@ -70,7 +67,7 @@ std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTar
     limits.MaxEntityVisits = Allowance(budget.Visits, kFloor.Visits, floors.Visits, limits.MaxEntityVisits);
     limits.MaxPrimitives = Allowance(budget.Primitives, kFloor.Primitives, floors.Primitives, kPicturePrimitives);
     limits.MaxPolylinePoints = Allowance(budget.Points, kFloor.Points, floors.Points, kPicturePoints);
-    const TBlockPreview preview = BuildBlockPreview(drawing, i, limits);
+    const TBlockPreview preview = BuildBlockPreview(drawing, index, i, limits);
     std::size_t points = 0;
     for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
     Take(budget.Visits, floors.Visits, preview.EntitiesVisited);
@@ -80,11 +77,11 @@ std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTar
     Take(budget.Points, floors.Points, points);
 
     const std::string fileName = PictureFileName(target.DrawingFileName, target.ItemIndex, i, name);
-    const std::filesystem::path path = PathFromUtf8(target.Dir) / PathFromUtf8(fileName);
-    if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(name))))
-      failures.push_back(Utf8OfPath(path) + ": the block picture cannot be written");
+    const std::string path = folder + fileName;
+    if (!WritePicture(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(name))))
+      failures.push_back(path + ": the block picture cannot be written");
     else if (preview.Cut && target.Cut != nullptr)
-      target.Cut->push_back(Utf8OfPath(path) + ": the block picture is cut short: a size bound stopped it");
+      target.Cut->push_back(path + ": the block picture is cut short: a size bound stopped it");
   }
   return failures;
 }

@@ -1,26 +1,82 @@
 #include "cli/drawing_report.h"
 
+#include <new>
+
 #include "cli/block_pictures.h"
+#include "platform/access.h"
+#include "platform/codepage.h"
 #include "support/file_f.h"
+
+namespace {
+
+template <class TReader>
+void CopyTree(const TReader& reader, TDrawingReport& report) {
+  report.Definitions.reserve(static_cast<std::size_t>(reader.BlockDefCount));
+  for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
+    const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
+    report.Definitions.push_back({def.Name, def.BlockNumber, def.Used == 1, def.UseNumber});
+  }
+  report.Tree.reserve(static_cast<std::size_t>(reader.BlockTreeCount));
+  for (std::int32_t k = 0; k < reader.BlockTreeCount; ++k) {
+    const TEntJwwBlockTree& n = reader.BlockTree[static_cast<std::size_t>(k)];
+    report.Tree.push_back({n.Level, n.ParentIndex, n.BlockNumber, n.DefIndex, n.X, n.Y, n.M11, n.M12, n.M21, n.M22});
+  }
+  report.UsedDefCount = reader.UsedDefCount;
+}
+
+template <class TReader>
+std::size_t TreeBytes(const TReader& reader) {
+  std::size_t bytes = reader.BlockTree.capacity() * sizeof(TEntJwwBlockTree);
+  for (const TEntJwwBlockTree& node : reader.BlockTree)
+    if (node.Name.capacity() > std::string().capacity()) bytes += node.Name.capacity() + 1;
+  return bytes;
+}
+
+}  // namespace
+
+const std::string& TDrawingReport::NodeName(const TReportNode& node) const {
+  static const std::string kNone;
+  if (node.DefIndex < 0 || static_cast<std::size_t>(node.DefIndex) >= Definitions.size()) return kNone;
+  return Definitions[static_cast<std::size_t>(node.DefIndex)].Name;
+}
+
+std::size_t TDrawingReport::HeldBytes() const {
+  std::size_t bytes = sizeof(*this) + Path.capacity() + FileName.capacity();
+  for (const std::string& b : Blocks) bytes += sizeof b + b.capacity();
+  for (const TDefinitionSummary& d : Definitions) bytes += sizeof d + d.Name.capacity();
+  for (const std::string& f : PictureFailures) bytes += sizeof f + f.capacity();
+  for (const std::string& c : PicturesCut) bytes += sizeof c + c.capacity();
+  return bytes + Tree.capacity() * sizeof(TReportNode);
+}
 
 TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, std::size_t itemIndex,
                                  const TReportRequest& request) {
   TDrawingReport report;
   report.Path = item.Path;
   report.FileName = FileNameOf(item.Path);
+  bool copyOutOfMemory = false;
   report.Outcome = ReadDrawing(
       readers, item.Kind, item.Path,
       [&](auto& reader) {
-        if (!request.SvgDir.empty())
-          report.PictureFailures =
-              WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName, &report.PicturesCut});
-        if (!request.Tree) return;
-        for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
-          const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
-          report.Definitions.push_back({def.Name, def.BlockNumber, def.Used == 1, def.UseNumber});
+        report.ReaderTreeBytes = TreeBytes(reader);
+        if (!request.SvgDir.empty()) {
+          try {
+            report.PictureFailures =
+                WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName, &report.PicturesCut});
+          } catch (const std::bad_alloc&) {
+            report.PictureFailures = {platform::Cp932ToUtf8(item.Path) + ": not enough memory for its block pictures"};
+          }
         }
-        report.Tree.assign(reader.BlockTree.begin(), reader.BlockTree.begin() + reader.BlockTreeCount);
-        report.UsedDefCount = reader.UsedDefCount;
+        if (!request.Tree || reader.BlockTreeOutOfMemory()) return;
+        try {
+          CopyTree(reader, report);
+        } catch (const std::bad_alloc&) {
+          // A tree in part would read as a smaller drawing: none is kept.
+          report.Definitions = {};
+          report.Tree = {};
+          report.UsedDefCount = 0;
+          copyOutOfMemory = true;
+        }
       },
       [&](std::string name) {
         report.Blocks.push_back(std::move(name));
@@ -29,5 +85,7 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
       // Pictures draw the entity records; the rows and the tree need only the
       // definitions and the insertions, which the listing load keeps.
       request.SvgDir.empty() ? TLoadDepth::Listing : TLoadDepth::Full);
+  if (copyOutOfMemory) report.Outcome.TreeOutOfMemory = true;
+  report.Unreadable = !report.Outcome.Probed && !platform::FileReadable(item.Path);
   return report;
 }

@@ -2,6 +2,7 @@
 // load went and, with --tree, its definitions' used marks and its tree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,19 +18,45 @@ struct TDefinitionSummary {
   std::int32_t UseNumber = -1;
 };
 
+// One node of the block tree as the report keeps it: the node without its
+// copy of the definition's name, which Definitions[DefIndex] holds once, so
+// that a tree of a million nodes that all insert one long-named definition
+// waits for the writer at a fraction of the reader's size.
+struct TReportNode {
+  std::int32_t Level = 0;
+  std::int32_t ParentIndex = -1;
+  std::int32_t BlockNumber = 0;
+  std::int32_t DefIndex = -1;
+  double X = 0, Y = 0;
+  double M11 = 0, M12 = 0, M21 = 0, M22 = 0;
+};
+
 struct TDrawingReport {
   std::string Path;      // CP932
   std::string FileName;  // CP932
   TDrawingOutcome Outcome;
+  // The signature could not even be probed: the file cannot be opened (no
+  // read rights, gone since the walk listed it). A file that opens but is no
+  // drawing is skipped without a word, as the window's runs skip it.
+  bool Unreadable = false;
   std::vector<std::string> Blocks;  // listed names, CP932
   // Filled with --tree only.
   std::vector<TDefinitionSummary> Definitions;
-  std::vector<TEntJwwBlockTree> Tree;
+  std::vector<TReportNode> Tree;
   std::int32_t UsedDefCount = 0;
+  // About how many bytes the tree the reader built held, with or without
+  // --tree: how much memory reading the drawing took.
+  std::size_t ReaderTreeBytes = 0;
   // With --svg: a message for each block picture that could not be written.
   std::vector<std::string> PictureFailures;
   // With --svg: a message for each block picture a size bound cut short.
   std::vector<std::string> PicturesCut;
+
+  // The name of the definition a node inserts; empty for a node without one.
+  const std::string& NodeName(const TReportNode& node) const;
+  // About how many bytes of memory the report holds, for bounding how many
+  // finished reports may wait for the writer.
+  std::size_t HeldBytes() const;
 };
 
 // What to learn from each drawing besides its listed names.
@@ -39,5 +66,7 @@ struct TReportRequest {
 };
 
 // itemIndex is the drawing's position in the work list; it names its pictures.
+// Memory running out while the tree is built or copied is told by
+// Outcome.TreeOutOfMemory, with no tree and no definitions kept.
 TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, std::size_t itemIndex,
                                  const TReportRequest& request);

@@ -14,10 +14,15 @@
 #include "platform/codepage.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
+#include "support/control_characters.h"
 
 namespace {
 
-void Warn(const std::string& message) { std::fprintf(stderr, "tessaro-cli: %s\n", message.c_str()); }
+// Names in messages may hold control characters (a file name may hold any
+// byte but '/'): they are written escaped, never raw to the terminal.
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "tessaro-cli: %s\n", EscapeControlCharacters(message).c_str());
+}
 
 // A one-line "[k/n] path" on stderr, rewritten in place; n is the number of
 // drawings found so far, which grows while the walk goes on.
@@ -26,7 +31,8 @@ class Progress {
   explicit Progress(bool shown) : shown_(shown) {}
   void Show(std::size_t done, std::size_t found, const std::string& cp932Path) {
     if (!shown_) return;
-    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, found, platform::Cp932ToUtf8(cp932Path).c_str());
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, found,
+                 EscapeControlCharacters(platform::Cp932ToUtf8(cp932Path)).c_str());
     std::fflush(stderr);
   }
   // Clears the line so that a warning or the end stands on its own line.
@@ -72,7 +78,8 @@ int main(int argc, char** argv) {
 
   // Rows for a console window are kept and written to it as text at the end.
   const bool toConsole = options.OutputFile.empty() && console.StdoutIsConsole();
-  TReportWriter writer(options.OutputFile.empty() && !toConsole ? stdout : nullptr, options);
+  const bool toTerminal = options.OutputFile.empty() && (toConsole || platform::StdoutIsTerminal());
+  TReportWriter writer(options.OutputFile.empty() && !toConsole ? stdout : nullptr, options, toTerminal);
   Progress progress(platform::StderrIsTerminal());
   bool allLoaded = true;
   long long rowsLeft = options.Limit;
@@ -94,10 +101,20 @@ int main(int argc, char** argv) {
       for (const std::string& failure : report.PictureFailures) Warn(failure);
       allLoaded = false;
     }
+    if (report.Unreadable) {
+      progress.Clear();
+      Warn(platform::Cp932ToUtf8(report.Path) + ": the file cannot be read");
+      allLoaded = false;
+    }
     if (report.Outcome.Probed && !report.Outcome.Loaded) {
       progress.Clear();
       Warn(platform::Cp932ToUtf8(report.Path) + ": reading stopped at byte " +
            std::to_string(report.Outcome.FailOffset) + "; the definitions read so far are listed");
+      allLoaded = false;
+    }
+    if (options.Tree && report.Outcome.TreeOutOfMemory) {
+      progress.Clear();
+      Warn(platform::Cp932ToUtf8(report.Path) + ": not enough memory to build the block tree; no tree is reported");
       allLoaded = false;
     }
     const long long written = writer.Write(report, rowsLeft);

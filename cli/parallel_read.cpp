@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "cli/walk_list.h"
+#include "platform/memory.h"
+#include "readers/block_tree.h"
 
 namespace {
 
@@ -14,6 +16,15 @@ namespace {
 // slow drawing does not stall the other jobs, few enough that memory holds
 // only a handful of drawings' lists per job.
 constexpr std::size_t kAheadPerJob = 16;
+// How many bytes the finished reports waiting for the writer may hold
+// together: a report of a tree of a million nodes holds tens of megabytes,
+// and sixteen of them per job would hold gigabytes. The report the writer
+// waits for is always let through, so that one larger than this still goes.
+constexpr std::size_t kWaitingBytes = 16u << 20;
+// A drawing whose block tree was this large took tens or hundreds of
+// megabytes to read: the worker that read it hands the freed memory back
+// (kept for reuse, it would stay held once per worker).
+constexpr std::size_t kLargeTreeBytes = kLargeBlockTreeBytes;
 
 // One drawing's report on its way from its reader to the writer. Drawing i
 // uses slot i % count in its round r = i / count: the slot's state is 2r
@@ -23,6 +34,7 @@ constexpr std::size_t kAheadPerJob = 16;
 struct alignas(64) TSlot {
   std::atomic<std::uint32_t> State{0};
   std::optional<TDrawingReport> Report;
+  std::size_t Bytes = 0;  // counted in the waiting bytes while the report is in
 };
 
 // Waits until state holds want; false when stop was set first.
@@ -93,7 +105,12 @@ class TParallelRead {
       if (entry == nullptr) return;
       TSlot& slot = slots_[index % slotCount_];
       if (!WaitForState(slot.State, 2 * Round(index), &stop_)) return;
-      slot.Report = ReadDrawingReport(*readers, entry->Item, index, request_);
+      TDrawingReport report = ReadDrawingReport(*readers, entry->Item, index, request_);
+      if (report.ReaderTreeBytes >= kLargeTreeBytes) platform::ReturnFreedMemory();
+      const std::size_t bytes = report.HeldBytes();
+      if (!ReserveWaitingBytes(index, bytes)) return;
+      slot.Report = std::move(report);
+      slot.Bytes = bytes;
       slot.State.store(2 * Round(index) + 1, std::memory_order_release);
       slot.State.notify_all();
     }
@@ -110,12 +127,22 @@ class TParallelRead {
       for (const std::string& problem : entry->ProblemsBefore) events.Problem(problem);
       if (!reading) continue;
       TSlot& slot = slots_[index % slotCount_];
+      writerAt_.store(index, std::memory_order_release);
+      WakeBudgetWaiters();
       WaitForState(slot.State, 2 * Round(index) + 1, nullptr);
       TDrawingReport report = std::move(*slot.Report);
       slot.Report.reset();
+      waitingBytes_.fetch_sub(slot.Bytes, std::memory_order_acq_rel);
+      WakeBudgetWaiters();
       slot.State.store(2 * Round(index) + 2, std::memory_order_release);
       slot.State.notify_all();
-      if (!events.Report(report, list_.Found())) {
+      const bool large = report.ReaderTreeBytes >= kLargeTreeBytes;
+      const bool more = events.Report(report, list_.Found());
+      if (large) {
+        report = {};
+        platform::ReturnFreedMemory();
+      }
+      if (!more) {
         reading = false;
         StopWorkers();
       }
@@ -123,10 +150,33 @@ class TParallelRead {
     for (const std::string& problem : list_.TrailingProblems()) events.Problem(problem);
   }
 
+  // Counts a finished report's bytes among those waiting, waiting while they
+  // would pass the bound, unless the writer waits for this very report (it
+  // alone is never held back, so the run always moves on). False when the
+  // workers were stopped first.
+  bool ReserveWaitingBytes(std::size_t index, std::size_t bytes) {
+    for (;;) {
+      const std::uint32_t epoch = budgetEpoch_.load(std::memory_order_acquire);
+      if (stop_.load(std::memory_order_acquire)) return false;
+      std::size_t waiting = waitingBytes_.load(std::memory_order_acquire);
+      while (waiting + bytes <= kWaitingBytes || index <= writerAt_.load(std::memory_order_acquire)) {
+        if (waitingBytes_.compare_exchange_weak(waiting, waiting + bytes, std::memory_order_acq_rel)) return true;
+      }
+      budgetEpoch_.wait(epoch, std::memory_order_acquire);
+    }
+  }
+
+  void WakeBudgetWaiters() {
+    budgetEpoch_.fetch_add(1, std::memory_order_acq_rel);
+    budgetEpoch_.notify_all();
+  }
+
   // Workers waiting for a slot see the stop once its state changes; those
-  // waiting for the walk are let go when it ends.
+  // waiting for room among the waiting reports once the budget's epoch does;
+  // those waiting for the walk are let go when it ends.
   void StopWorkers() {
     stop_.store(true, std::memory_order_release);
+    WakeBudgetWaiters();
     for (std::size_t s = 0; s < slotCount_; ++s) {
       slots_[s].State.fetch_add(1, std::memory_order_acq_rel);
       slots_[s].State.notify_all();
@@ -140,6 +190,11 @@ class TParallelRead {
   TWalkList list_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
+  // The bytes of the reports in the slots, the index the writer waits for,
+  // and a counter bumped whenever either changes, for the workers to wait on.
+  std::atomic<std::size_t> waitingBytes_{0};
+  std::atomic<std::size_t> writerAt_{0};
+  std::atomic<std::uint32_t> budgetEpoch_{0};
 };
 
 }  // namespace

@@ -11,8 +11,11 @@
 
 class TReportWriter {
  public:
-  // With out null, everything stays in memory for TakeOutput.
-  TReportWriter(std::FILE* out, const TCliOptions& options);
+  // With out null, everything stays in memory for TakeOutput. With
+  // forTerminal, control characters in names (a block name may hold any
+  // byte) are written escaped, so that a drawing cannot drive the terminal;
+  // a file or a pipe gets the bytes the results window saves.
+  TReportWriter(std::FILE* out, const TCliOptions& options, bool forTerminal = false);
 
   void Begin();
   // Writes a drawing's rows, at most maxRows of them (-1: all); returns how
@@ -26,11 +29,13 @@ class TReportWriter {
 
  private:
   std::string Field(const std::string& cp932) const;
+  void WriteJson(const TDrawingReport& report, long long rows);
   void WriteTree(const TDrawingReport& report);
   void Flush(bool force);
 
   std::FILE* out_;
   const TCliOptions& options_;
+  const bool forTerminal_;
   std::string buffer_;
   bool firstObject_ = true;
   bool good_ = true;

@@ -3,6 +3,7 @@
 #include "platform/access.h"
 #include "platform/codepage.h"
 #include "platform/path_rules.h"
+#include "support/control_characters.h"
 #include "support/file_f.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
                    const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings,
                    const std::function<void(const std::string& message)>& onError) {
   bool allGood = true;
-  auto problem = [&](const std::string& fsPath, const char* what) {
+  auto problem = [&](const std::string& fsPath, const std::string& what) {
     onError(fsPath + ": " + what);
     allGood = false;
   };
@@ -34,6 +35,10 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
     std::string path;
     if (!platform::FsNameToCp932(fsPath, path)) {
       problem(fsPath, "the name cannot be written in CP932, so drawings cannot be named by it");
+      continue;
+    }
+    if (HoldsControlCharacter(path)) {
+      problem(fsPath, "the name holds a control character, which a row cannot hold; skipped");
       continue;
     }
     if (FolderExistsAt(path)) {
@@ -44,17 +49,30 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
       std::string prefix = path;
       if (!EndsWithPathSeparator(prefix)) prefix += kPathSeparator;
       ClearLeftOutNames();
+      ClearUnreadNames();
       AddFolderDrawings(prefix, onDrawings);
+      bool stoppedAtLimit = false;
       if (recursive) {
-        ListFolderTree(prefix);
+        ListFolderTree(prefix, kFolderTreeLimit, &stoppedAtLimit);
         for (int s = 0; s < FolderTreeCount; ++s)
           AddFolderDrawings(FolderTree[static_cast<std::size_t>(s)].FullPath + kPathSeparator, onDrawings);
       }
       // A drawing or folder whose name CP932 cannot hold has no name to be
-      // read by: each is named as the file system has it.
+      // read by, and one whose name holds a control character would break
+      // its rows: each is named as the file system has it.
       for (const std::string& leftOut : LeftOutNames)
-        problem(leftOut, "the name cannot be written in CP932, so it is left out");
+        problem(leftOut, HoldsControlCharacter(leftOut)
+                             ? "the name holds a control character, which a row cannot hold, so it is left out"
+                             : "the name cannot be written in CP932, so it is left out");
+      for (const TUnreadName& unread : UnreadNames)
+        problem(unread.FsPath, unread.IsFolder ? "the folder cannot be read, so what it holds is left out"
+                                               : "cannot be read (a dangling or looping link, or a name too long "
+                                                 "for the system), so it is left out");
+      if (stoppedAtLimit)
+        problem(fsPath, "the walk stopped at " + std::to_string(kFolderTreeLimit) +
+                            " subfolders (links can make a tree look endless); the folders beyond are not searched");
       ClearLeftOutNames();
+      ClearUnreadNames();
       continue;
     }
     if (!FileExistsAt(path)) {
@@ -75,5 +93,6 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
   }
   ClearListings();
   ClearLeftOutNames();
+  ClearUnreadNames();
   return allGood;
 }

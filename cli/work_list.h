@@ -18,10 +18,13 @@ struct TWorkItem {
 // them, so that reading can start before the walk ends: onDrawings gets the
 // drawings of each listed folder together (and a named file alone), in walk
 // order; it may move them away. Each problem (a path that does not exist,
-// cannot be read, or has a name CP932 cannot hold exactly, and a drawing or
-// folder met in a listed folder whose name CP932 cannot hold, named by its
-// file-system path, told after that path's drawings) is reported once
-// through onError at its place in the walk; the others are still expanded.
+// cannot be read, or has a name CP932 cannot hold exactly or that holds a
+// control character; a drawing or folder met in a listed folder whose name
+// CP932 cannot hold or holds a control character, a drawing there that
+// cannot be examined, a subfolder that cannot be listed, all named by their
+// file-system paths; and a walk stopped at kFolderTreeLimit; all told after
+// that path's drawings) is reported once through onError at its place in the
+// walk; the others are still expanded.
 // Returns false when some path had a problem. The walk uses the listings of
 // support/file_f.h: no other thread may list while it runs.
 bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,

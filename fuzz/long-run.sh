@@ -25,13 +25,15 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   inputs=("$corpus" "$build/seeds/$t")
   [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
+  # The picture target reads both kinds: it starts from both drawing targets' inputs.
+  [ "$t" = picture ] && inputs+=("fuzz/regressions/jww" "fuzz/regressions/jws")
   options=(-fork="$workers" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1
     -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=5 -max_total_time="$seconds" -print_final_stats=1
     -artifact_prefix="$artifacts")
   case $t in
-    jww | jws) options+=(-dict=fuzz/drawing.dict -max_len=100000) ;;
+    jww | jws | picture) options+=(-dict=fuzz/drawing.dict -max_len=100000) ;;
   esac
-  [ "$t" = jws ] && [ -d "$real" ] && inputs+=("$real")
+  { [ "$t" = jws ] || [ "$t" = picture ]; } && [ -d "$real" ] && inputs+=("$real")
   echo "fuzz long run: $t for ${seconds}s on $workers workers, log $build/long-$t.log"
   "$build/fuzz/fuzz_$t" "${options[@]}" "${inputs[@]}" >"$build/long-$t.log" 2>&1 &
   pids+=($!)

@@ -143,6 +143,26 @@ void Drawings(const fs::path& out, const std::string& kind) {
   Save(dir, "signature-only", kind == "jww" ? std::string_view("JwwData.") : std::string_view("JwsData"));
 }
 
+// The picture target takes both kinds: the drawing seeds of both, and one
+// drawing of very many empty definitions (a damaged count) beside nesting.
+void PictureSeeds(const fs::path& out) {
+  const fs::path dir = out / "picture";
+  for (const char* kind : {"jww", "jws"}) {
+    for (const auto& e : fs::directory_iterator(out / kind)) {
+      if (!e.is_regular_file()) continue;
+      fs::create_directories(dir);
+      fs::copy_file(e.path(), dir / (std::string(kind) + "-" + e.path().filename().string()),
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+  DrawingBody many = Plain();
+  for (std::int32_t i = 3; i < 2000; ++i) many.Definitions.push_back(Definition(i, "d" + std::to_string(i)));
+  Save(dir, "many-definitions", WriteJws(700, many).Bytes);
+  DrawingBody damaged = Plain();
+  damaged.DefinitionCount.Value = 65534;  // two definitions stored: the rest are listed empty
+  Save(dir, "damaged-definition-count", WriteJws(700, damaged).Bytes);
+}
+
 void Settings(const fs::path& out) {
   const fs::path dir = out / "settings";
   std::string full;
@@ -183,6 +203,7 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   Drawings(out, "jww");
   Drawings(out, "jws");
+  PictureSeeds(out);
   Settings(out);
   Texts(out);
   std::size_t files = 0;

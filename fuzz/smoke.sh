@@ -30,12 +30,14 @@ for t in "${targets[@]}"; do
   inputs=("$corpus" "$build/seeds/$t")
   # A target without regression inputs has no folder in a fresh clone.
   [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
+  # The picture target reads both kinds: it starts from both drawing targets' inputs.
+  [ "$t" = picture ] && inputs+=("fuzz/regressions/jww" "fuzz/regressions/jws")
   options=(-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=5 -max_total_time="$seconds" -print_final_stats=1
     -artifact_prefix="$artifacts")
   case $t in
-    jww | jws) options+=(-dict=fuzz/drawing.dict -max_len=100000) ;;
+    jww | jws | picture) options+=(-dict=fuzz/drawing.dict -max_len=100000) ;;
   esac
-  [ "$t" = jws ] && [ -d "$real" ] && inputs+=("$real")
+  { [ "$t" = jws ] || [ "$t" = picture ]; } && [ -d "$real" ] && inputs+=("$real")
   echo "fuzz smoke: $t for ${seconds}s"
   if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/fuzz_$t" "${options[@]}" "${inputs[@]}" >"$build/smoke-$t.log" 2>&1; then

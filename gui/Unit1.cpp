@@ -566,6 +566,8 @@ void TForm1::RunSearch(const std::function<void(TSearchRun&)>& search, const std
     summary.LimitReached = run.LimitReached;
     summary.PartlyRead = run.PartlyRead;
     summary.NamesLeftOut = run.NamesLeftOut;
+    summary.Unreadable = run.Unreadable;
+    summary.WalkStoppedAtLimit = run.WalkStoppedAtLimit;
     form2_.ShowResultsModal(summary);
   };
   search(run);

@@ -38,6 +38,9 @@ QString SummaryText(const TRunSummary& s) {
   if (s.LimitReached) parts << QStringLiteral("行数の上限%1件に達したため検索を打ち切りました").arg(TResultsGrid::kMaxDataRows);
   if (s.PartlyRead > 0) parts << QStringLiteral("最後まで読めなかった図面%1件（読めた分まで表示）").arg(s.PartlyRead);
   if (s.NamesLeftOut > 0) parts << QStringLiteral("扱えない文字を含む名前のため除外%1件").arg(s.NamesLeftOut);
+  if (s.Unreadable > 0) parts << QStringLiteral("読めなかった図面・フォルダ%1件").arg(s.Unreadable);
+  if (s.WalkStoppedAtLimit)
+    parts << QStringLiteral("フォルダ数の上限%1件に達したため以降のフォルダは検索していません").arg(kFolderTreeLimit);
   return parts.join(QStringLiteral("　"));
 }
 

@@ -28,6 +28,8 @@ struct TRunSummary {
   bool LimitReached = false;  // the row limit stopped the run
   int PartlyRead = 0;        // drawings read only in part (their rows are listed)
   int NamesLeftOut = 0;      // file names CP932 cannot hold, left out of the listings
+  int Unreadable = 0;        // drawings and folders that could not be read at all
+  bool WalkStoppedAtLimit = false;  // a folder walk ended at its bound
 };
 
 class TForm2 : public QDialog {

@@ -20,6 +20,7 @@
 #include "gui/text_qt.h"
 #include "gui/Unit2.h"
 #include "platform/stop_signals.h"
+#include "support/control_characters.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::fputs(kNoDisplay, stderr);
     std::_Exit(1);
   }
-  if (!g_starting) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  // A message may name a file, and a file name may hold control characters.
+  if (!g_starting)
+    std::fprintf(stderr, "%s\n", EscapeControlCharacters(message.toLocal8Bit().toStdString()).c_str());
 }
 
 // Windows always has its desktop; elsewhere the windows need a display

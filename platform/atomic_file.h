@@ -24,6 +24,17 @@ enum class AtomicWriteStatus {
 // permission bits and, where the process may set them, its owner.
 AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_view bytes);
 
+// How far a replacing write goes before it counts as done.
+enum class AtomicFlush {
+  ToDisk,     // the new file, and its folder after the rename, are flushed to the disk
+  RenameOnly  // no flush: an interrupted run still leaves the old file or the whole new one,
+              // at a fraction of the cost, for the many small files of one run
+};
+
+// The same for a file named by its file-system name (UTF-8), for files whose
+// names are made up by the program and need not be CP932 (the block pictures).
+AtomicWriteStatus WriteFsFileAtomically(const std::string& fsPath, std::string_view bytes, AtomicFlush flush);
+
 // The steps of WriteFileAtomically, for tests that make one of them fail.
 enum class AtomicWriteStep { Create, Write, Sync, Close, Rename };
 

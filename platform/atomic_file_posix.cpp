@@ -78,6 +78,12 @@ void FailAtomicWriteStepForTesting(std::optional<AtomicWriteStep> step) {
 AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_view bytes) {
   std::string fsName;
   if (cp932Path.empty() || !Cp932ToFsName(cp932Path, fsName)) return AtomicWriteStatus::CannotCreate;
+  return WriteFsFileAtomically(fsName, bytes, AtomicFlush::ToDisk);
+}
+
+AtomicWriteStatus WriteFsFileAtomically(const std::string& fsName, std::string_view bytes, AtomicFlush flush) {
+  if (fsName.empty()) return AtomicWriteStatus::CannotCreate;
+  const bool toDisk = flush == AtomicFlush::ToDisk;
   const std::string target = ResolvedTarget(fsName);
 
   // An existing target must be a plain file the process may write: a folder
@@ -106,7 +112,7 @@ AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_
   }
 
   bool ok = WriteAll(fd, bytes);
-  ok = ok && !StepFails(AtomicWriteStep::Sync) && ::fsync(fd) == 0;
+  ok = ok && !StepFails(AtomicWriteStep::Sync) && (!toDisk || ::fsync(fd) == 0);
   bool closed = ::close(fd) == 0 && !StepFails(AtomicWriteStep::Close);
   ok = ok && closed;
   ok = ok && !StepFails(AtomicWriteStep::Rename) && ::rename(tempPath.c_str(), target.c_str()) == 0;
@@ -114,7 +120,7 @@ AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_
     ::unlink(tempPath.c_str());
     return AtomicWriteStatus::WriteFailed;
   }
-  SyncFolder(folder);
+  if (toDisk) SyncFolder(folder);
   return AtomicWriteStatus::Written;
 }
 

@@ -94,9 +94,10 @@ void FailAtomicWriteStepForTesting(std::optional<AtomicWriteStep> step) {
   gFailingStep.store(step ? static_cast<int>(*step) : -1);
 }
 
-AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_view bytes) {
-  std::wstring path;
-  if (!WidePathOf(cp932Path, path)) return AtomicWriteStatus::CannotCreate;
+namespace {
+
+AtomicWriteStatus WriteWideFileAtomically(const std::wstring& path, std::string_view bytes, AtomicFlush flush) {
+  const bool toDisk = flush == AtomicFlush::ToDisk;
   const std::wstring target = ResolvedTarget(path);
   DWORD oldAttributes = 0;
   const TargetKind kind = KindOf(target, oldAttributes);
@@ -108,7 +109,7 @@ AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_
   if (h == INVALID_HANDLE_VALUE) return AtomicWriteStatus::CannotCreate;
 
   bool ok = WriteAll(h, bytes);
-  ok = ok && !StepFails(AtomicWriteStep::Sync) && ::FlushFileBuffers(h) != 0;
+  ok = ok && !StepFails(AtomicWriteStep::Sync) && (!toDisk || ::FlushFileBuffers(h) != 0);
   const bool closed = ::CloseHandle(h) != 0 && !StepFails(AtomicWriteStep::Close);
   ok = ok && closed;
   if (ok && kind == TargetKind::Replaceable) {
@@ -117,13 +118,28 @@ AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_
     if (kept != 0) ::SetFileAttributesW(tempPath.c_str(), kept);
   }
   ok = ok && !StepFails(AtomicWriteStep::Rename) &&
-       ::MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+       ::MoveFileExW(tempPath.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | (toDisk ? MOVEFILE_WRITE_THROUGH : 0)) != 0;
   if (!ok) {
     ::SetFileAttributesW(tempPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileW(tempPath.c_str());
     return AtomicWriteStatus::WriteFailed;
   }
   return AtomicWriteStatus::Written;
+}
+
+}  // namespace
+
+AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_view bytes) {
+  std::wstring path;
+  if (!WidePathOf(cp932Path, path)) return AtomicWriteStatus::CannotCreate;
+  return WriteWideFileAtomically(path, bytes, AtomicFlush::ToDisk);
+}
+
+AtomicWriteStatus WriteFsFileAtomically(const std::string& fsPath, std::string_view bytes, AtomicFlush flush) {
+  std::wstring path;
+  if (fsPath.empty() || !Utf8ToWide(fsPath, path)) return AtomicWriteStatus::CannotCreate;
+  return WriteWideFileAtomically(path, bytes, flush);
 }
 
 }  // namespace platform

@@ -50,6 +50,14 @@ struct UnrepresentableEntry {
   bool IsFolder = false;
 };
 
+// An entry that could not be examined: a dangling link, a link in a loop, a
+// name too long for the system. It is never listed; a walk names it.
+struct UnexaminableEntry {
+  std::string FsPath;    // the folder and the name as the file system has them
+  std::string MaskName;  // as in UnrepresentableEntry: for a mask test only
+  bool IsHidden = false;
+};
+
 // What a folder search met besides the entries it lists.
 struct FolderListingNotes {
   // Every entry the system's search met: "." and "..", the listed entries,
@@ -57,6 +65,7 @@ struct FolderListingNotes {
   // link). A walk that polls once per entry met polls this often.
   int EntriesMet = 0;
   std::vector<UnrepresentableEntry> Unrepresentable;  // in the order met
+  std::vector<UnexaminableEntry> Unexaminable;        // in the order met (Linux; none on Windows)
 };
 
 // The entries of folder (a CP932 path; a trailing separator is allowed), without

@@ -65,7 +65,11 @@ bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>&
     const bool representable = FsNameToCp932(fsName, entry.Name);
     if (!representable && notes == nullptr) continue;
     struct stat st {};
-    if (::fstatat(dirFd, d->d_name, &st, 0) != 0) continue;
+    if (::fstatat(dirFd, d->d_name, &st, 0) != 0) {
+      if (notes != nullptr)
+        notes->Unexaminable.push_back({fsFolder + std::string(fsName), Utf8ToCp932(fsName), fsName.front() == '.'});
+      continue;
+    }
     entry.IsFolder = S_ISDIR(st.st_mode);
     entry.IsArchive = S_ISREG(st.st_mode);
     entry.IsSystem = !entry.IsFolder && !entry.IsArchive;
@@ -86,6 +90,9 @@ bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>&
     entries.push_back(std::move(entry));
   }
   std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
+  if (notes != nullptr)
+    std::sort(notes->Unexaminable.begin(), notes->Unexaminable.end(),
+              [](const UnexaminableEntry& a, const UnexaminableEntry& b) { return a.FsPath < b.FsPath; });
   return true;
 }
 

@@ -9,4 +9,9 @@ namespace platform {
 // would cost more than reading it. Call once at program start.
 void KeepFreedMemoryForReuse();
 
+// Hands the freed memory of every thread's heap back to the system. For a
+// thread that has just let go of an unusually large drawing: kept for reuse,
+// such memory would stay held once per thread that ever read one.
+void ReturnFreedMemory();
+
 }  // namespace platform

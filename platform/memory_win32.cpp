@@ -6,4 +6,7 @@ namespace platform {
 // heap is on by default), so there is nothing to set.
 void KeepFreedMemoryForReuse() {}
 
+// The process heap returns large freed blocks by itself.
+void ReturnFreedMemory() {}
+
 }  // namespace platform

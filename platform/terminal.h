@@ -4,5 +4,6 @@
 namespace platform {
 
 bool StderrIsTerminal();
+bool StdoutIsTerminal();
 
 }  // namespace platform

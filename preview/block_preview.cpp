@@ -144,21 +144,34 @@ class TPreviewCollector {
 };
 
 template <class TDef>
-void Collect(const std::vector<TDef>& defs, std::int32_t defCount, std::int32_t defIndex, const TPreviewLimits& limits,
-             TBlockPreview& out) {
+void Collect(const std::vector<TDef>& defs, std::int32_t defCount, const TDrawingPictureIndex& index,
+             std::int32_t defIndex, const TPreviewLimits& limits, TBlockPreview& out) {
   TPreviewCollector<TDef> collector(limits, out);
-  const bool nodesCut = WalkInsertions(defs, defCount, defIndex, limits.MaxInsertionNodes,
+  const bool nodesCut = WalkInsertions(defs, defCount, index.FirstDefinitions(), defIndex, limits.MaxInsertionNodes,
                                        [&](const TDef& def, const TPlacement& at) { return collector.Node(def, at); });
   if (nodesCut) collector.Stop();
   out.EntitiesVisited += collector.Visited();
 }
 
+// A definition that holds nothing to draw and inserts nothing: its picture
+// is empty without a walk.
 template <class TDef>
-TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, std::int32_t defIndex,
-                    const TPreviewLimits& limits) {
+bool HoldsNothing(const TDef& def) {
+  const auto& e = def.Entities;
+  return Usable(e.SenCount, e.Sen) == 0 && Usable(e.EnkoCount, e.Enko) == 0 && Usable(e.TenCount, e.Ten) == 0 &&
+         Usable(e.MojiCount, e.Moji) == 0 && Usable(e.SunpoCount, e.Sunpo) == 0 &&
+         Usable(e.SolidCount, e.Solid) == 0 && Usable(e.BlockCount, e.Block) == 0;
+}
+
+template <class TDef>
+TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, const TDrawingPictureIndex& index,
+                    std::int32_t defIndex, const TPreviewLimits& limits) {
   TBlockPreview preview;
+  if (defIndex < 0 || defIndex >= UsableCount(defCount, defs.size()) ||
+      HoldsNothing(defs[static_cast<std::size_t>(defIndex)]))
+    return preview;
   try {
-    Collect(defs, defCount, defIndex, limits, preview);
+    Collect(defs, defCount, index, defIndex, limits, preview);
   } catch (const std::bad_alloc&) {
     // Without memory for the whole picture, what was built stays, marked
     // cut; a polyline whose points could not all be made goes.
@@ -168,12 +181,40 @@ TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, std::i
   return preview;
 }
 
+template <class TReader>
+TBlockPreview BuildWithOwnIndex(const TReader& drawing, std::int32_t defIndex, const TPreviewLimits& limits) {
+  try {
+    const TDrawingPictureIndex index(drawing);
+    return Build(drawing.BlockDef, drawing.BlockDefCount, index, defIndex, limits);
+  } catch (const std::bad_alloc&) {
+    TBlockPreview cut;  // not even the index fits: nothing is drawn
+    cut.Cut = true;
+    return cut;
+  }
+}
+
 }  // namespace
 
+TDrawingPictureIndex::TDrawingPictureIndex(const TJwwData& drawing)
+    : first_(drawing.BlockDef, UsableCount(drawing.BlockDefCount, drawing.BlockDef.size())) {}
+
+TDrawingPictureIndex::TDrawingPictureIndex(const TJwsData& drawing)
+    : first_(drawing.BlockDef, UsableCount(drawing.BlockDefCount, drawing.BlockDef.size())) {}
+
 TBlockPreview BuildBlockPreview(const TJwwData& drawing, std::int32_t defIndex, const TPreviewLimits& limits) {
-  return Build(drawing.BlockDef, drawing.BlockDefCount, defIndex, limits);
+  return BuildWithOwnIndex(drawing, defIndex, limits);
 }
 
 TBlockPreview BuildBlockPreview(const TJwsData& drawing, std::int32_t defIndex, const TPreviewLimits& limits) {
-  return Build(drawing.BlockDef, drawing.BlockDefCount, defIndex, limits);
+  return BuildWithOwnIndex(drawing, defIndex, limits);
+}
+
+TBlockPreview BuildBlockPreview(const TJwwData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
+                                const TPreviewLimits& limits) {
+  return Build(drawing.BlockDef, drawing.BlockDefCount, index, defIndex, limits);
+}
+
+TBlockPreview BuildBlockPreview(const TJwsData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
+                                const TPreviewLimits& limits) {
+  return Build(drawing.BlockDef, drawing.BlockDefCount, index, defIndex, limits);
 }

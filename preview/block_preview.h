@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "readers/block_tree.h"
+
 class TJwwData;
 class TJwsData;
 
@@ -100,11 +102,33 @@ struct TBlockPreview {
   bool Empty() const { return Lines.empty() && Arcs.empty() && Solids.empty() && Marks.empty() && Texts.empty(); }
 };
 
+// What the pictures of one loaded drawing share: the first definition of
+// each block number, which every insertion is looked up in. Built once per
+// drawing and handed to each picture, so that the pictures of a drawing of
+// tens of thousands of definitions cost what they draw, not a pass over all
+// the definitions each. It belongs to the drawing as it was loaded: build it
+// again after another load.
+class TDrawingPictureIndex {
+ public:
+  explicit TDrawingPictureIndex(const TJwwData& drawing);
+  explicit TDrawingPictureIndex(const TJwsData& drawing);
+  const block_tree_detail::FirstDefinitionIndex& FirstDefinitions() const { return first_; }
+
+ private:
+  block_tree_detail::FirstDefinitionIndex first_;
+};
+
 // The picture of definition defIndex (0-based position in the reader's
 // BlockDef list, below BlockDefCount) of a loaded drawing. An index out of
 // range gives an empty picture. Never throws for any drawing content.
 TBlockPreview BuildBlockPreview(const TJwwData& drawing, std::int32_t defIndex, const TPreviewLimits& limits = {});
 TBlockPreview BuildBlockPreview(const TJwsData& drawing, std::int32_t defIndex, const TPreviewLimits& limits = {});
+// The same with the drawing's index built beforehand, for many pictures of
+// one drawing.
+TBlockPreview BuildBlockPreview(const TJwwData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
+                                const TPreviewLimits& limits = {});
+TBlockPreview BuildBlockPreview(const TJwsData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
+                                const TPreviewLimits& limits = {});
 
 // The colour of a pen colour number of the common entity header, from a
 // fixed palette of the standard pen colours (dark enough to read on white).

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "preview/placement.h"
@@ -17,45 +18,55 @@
 // the current insertion path is not entered again (a cycle), nor is an
 // insertion whose placement is not finite. Returns true when the walk was
 // stopped by maxNodes (the root counts as a node).
+//
+// index is the drawing's first-definition index over the same defs and
+// defCount, built once for all the walks over one drawing: the walk itself
+// costs only what it visits, so a drawing of tens of thousands of (mostly
+// empty) definitions is not walked over all of them for every picture.
 template <class TDef, class OnNode>
-bool WalkInsertions(const std::vector<TDef>& defs, std::int32_t defCount, std::int32_t root, std::size_t maxNodes,
+bool WalkInsertions(const std::vector<TDef>& defs, std::int32_t defCount,
+                    const block_tree_detail::FirstDefinitionIndex& index, std::int32_t root, std::size_t maxNodes,
                     OnNode onNode) {
   using block_tree_detail::UsableCount;
   defCount = UsableCount(defCount, defs.size());
   if (root < 0 || root >= defCount || maxNodes == 0) return false;
-  const block_tree_detail::FirstDefinitionIndex index(defs, defCount);
 
   struct Frame {
     std::int32_t Def;
     TPlacement Placement;
     std::int32_t NextInsertion;
   };
-  std::vector<std::uint8_t> onPath(static_cast<std::size_t>(defCount), 0);
-  std::vector<Frame> path;
   std::size_t nodes = 1;
   if (!onNode(defs[static_cast<std::size_t>(root)], TPlacement{})) return false;
+  const TDef& rootDef = defs[static_cast<std::size_t>(root)];
+  if (UsableCount(rootDef.Entities.BlockCount, rootDef.Entities.Block.size()) == 0) return false;
+
+  // The definitions on the current insertion path: as many as the path is
+  // deep, not as many as the drawing holds.
+  std::unordered_set<std::int32_t> onPath;
+  std::vector<Frame> path;
   path.push_back({root, TPlacement{}, 0});
-  onPath[static_cast<std::size_t>(root)] = 1;
+  onPath.insert(root);
 
   while (!path.empty()) {
     Frame& top = path.back();
     const TDef& def = defs[static_cast<std::size_t>(top.Def)];
     const std::int32_t n = UsableCount(def.Entities.BlockCount, def.Entities.Block.size());
     if (top.NextInsertion >= n) {
-      onPath[static_cast<std::size_t>(top.Def)] = 0;
+      onPath.erase(top.Def);
       path.pop_back();
       continue;
     }
     const TEntJwwBlock& ins = def.Entities.Block[static_cast<std::size_t>(top.NextInsertion++)];
     const std::int32_t child = index.Find(ins.BlockNumber);
-    if (child < 0 || onPath[static_cast<std::size_t>(child)]) continue;
+    if (child < 0 || child >= defCount || onPath.count(child) != 0) continue;
     const TPlacement placement = top.Placement.Then(ins);
     if (!placement.Finite()) continue;
     if (nodes >= maxNodes) return true;
     ++nodes;
     if (!onNode(defs[static_cast<std::size_t>(child)], placement)) return false;
     path.push_back({child, placement, 0});  // top is not used past this point
-    onPath[static_cast<std::size_t>(child)] = 1;
+    onPath.insert(child);
   }
   return false;
 }

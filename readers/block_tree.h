@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -31,8 +32,17 @@ inline constexpr std::int64_t kBlockTreeChainStepLimit = 64 * 1000 * 1000;
 // holds its definition's name, so a long name inserted by many nodes would
 // exhaust memory well below the node bound.
 inline constexpr std::size_t kBlockTreeNameByteLimit = 64u * 1024 * 1024;
+// Past this many bytes (nodes and names) a tree grows on only while no other
+// thread grows one: readers on parallel threads build one large tree at a
+// time, the others waiting at this size, so that trees of hundreds of
+// megabytes are not held once per thread. Real drawings' trees stay far
+// below it.
+inline constexpr std::size_t kLargeBlockTreeBytes = 4u * 1024 * 1024;
 
 namespace block_tree_detail {
+
+// Held by the one thread that grows a large tree (see kLargeBlockTreeBytes).
+inline std::mutex gLargeTreeBuild;
 
 // The first definition (in list order) with each block number: the lookup
 // every node and every used mark goes through.
@@ -57,6 +67,41 @@ inline std::int32_t UsableCount(std::int32_t count, std::size_t length) {
   return static_cast<std::size_t>(count) > length ? static_cast<std::int32_t>(length) : count;
 }
 
+// Used marks by reachability, the same first-match lookup as the nodes, and
+// the numbering of the used definitions in list order. Independent of the
+// tree: it needs a queue of definitions, not of nodes.
+template <class TDef>
+void MarkUsedDefinitions(const std::vector<TEntJwwBlock>& insertions, std::int32_t top, std::vector<TDef>& defs,
+                         std::int32_t defCount, const FirstDefinitionIndex& index, std::int32_t& usedDefCount) {
+  std::deque<std::int32_t> queue;
+  auto mark = [&](std::int32_t blockNumber) {
+    const std::int32_t d = index.Find(blockNumber);
+    if (d < 0 || defs[static_cast<std::size_t>(d)].Used) return;
+    defs[static_cast<std::size_t>(d)].Used = 1;
+    queue.push_back(d);
+  };
+  for (std::int32_t j = 0; j < top; ++j) mark(insertions[static_cast<std::size_t>(j)].BlockNumber);
+  while (!queue.empty()) {
+    const TDef& def = defs[static_cast<std::size_t>(queue.front())];
+    queue.pop_front();
+    const std::int32_t n = UsableCount(def.Entities.BlockCount, def.Entities.Block.size());
+    for (std::int32_t l = 0; l < n; ++l) mark(def.Entities.Block[static_cast<std::size_t>(l)].BlockNumber);
+  }
+  std::int32_t u = 0;
+  for (std::int32_t i = 0; i < defCount; ++i) {
+    if (defs[static_cast<std::size_t>(i)].Used == 1) defs[static_cast<std::size_t>(i)].UseNumber = u++;
+  }
+  usedDefCount = u;
+}
+
+template <class TDef>
+void ResetUsedMarks(std::vector<TDef>& defs, std::int32_t defCount) {
+  for (std::int32_t i = 0; i < defCount; ++i) {
+    defs[static_cast<std::size_t>(i)].Used = 0;
+    defs[static_cast<std::size_t>(i)].UseNumber = -1;
+  }
+}
+
 }  // namespace block_tree_detail
 
 // Builds the tree from the drawing's insertions and the definitions. Returns
@@ -72,10 +117,7 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
   treeCount = 0;
   usedDefCount = 0;
   defCount = UsableCount(defCount, defs.size());
-  for (std::int32_t i = 0; i < defCount; ++i) {
-    defs[static_cast<std::size_t>(i)].Used = 0;
-    defs[static_cast<std::size_t>(i)].UseNumber = -1;
-  }
+  ResetUsedMarks(defs, defCount);
   const std::int32_t top = UsableCount(insertionCount, insertions.size());
   if (top == 0) return false;
 
@@ -119,7 +161,10 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
   // Expansion, breadth first: nodes appended while the loop runs are
   // expanded in their turn.
   std::int64_t chainSteps = 0;
+  std::unique_lock<std::mutex> large(gLargeTreeBuild, std::defer_lock);
   for (std::size_t k = 0; k < tree.size() && !cut; ++k) {
+    if (!large.owns_lock() && tree.capacity() * sizeof(TEntJwwBlockTree) + nameBytes > kLargeBlockTreeBytes)
+      large.lock();
     const std::int32_t d = tree[k].DefIndex;
     if (d < 0) continue;
     const TDef& def = defs[static_cast<std::size_t>(d)];
@@ -174,41 +219,45 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
   }
   treeCount = static_cast<std::int32_t>(tree.size());
 
-  // Used marks by reachability: the same first-match lookup as the nodes.
-  std::deque<std::int32_t> queue;
-  auto mark = [&](std::int32_t blockNumber) {
-    const std::int32_t d = index.Find(blockNumber);
-    if (d < 0 || defs[static_cast<std::size_t>(d)].Used) return;
-    defs[static_cast<std::size_t>(d)].Used = 1;
-    queue.push_back(d);
-  };
-  for (std::int32_t j = 0; j < top; ++j) mark(insertions[static_cast<std::size_t>(j)].BlockNumber);
-  while (!queue.empty()) {
-    const TDef& def = defs[static_cast<std::size_t>(queue.front())];
-    queue.pop_front();
-    const std::int32_t n = UsableCount(def.Entities.BlockCount, def.Entities.Block.size());
-    for (std::int32_t l = 0; l < n; ++l) mark(def.Entities.Block[static_cast<std::size_t>(l)].BlockNumber);
-  }
-
-  // Numbering of the used definitions in list order.
-  std::int32_t u = 0;
-  for (std::int32_t i = 0; i < defCount; ++i) {
-    if (defs[static_cast<std::size_t>(i)].Used == 1) defs[static_cast<std::size_t>(i)].UseNumber = u++;
-  }
-  usedDefCount = u;
+  MarkUsedDefinitions(insertions, top, defs, defCount, index, usedDefCount);
   return cut;
 }
 
+// How building a reader's block tree went.
+enum class TBlockTreeResult {
+  Whole,       // every node is there
+  Cut,         // the tree stopped growing at its bound; the used marks are whole
+  OutOfMemory  // an allocation failed: the tree is empty, and so are the used
+               // marks unless there was memory for them alone
+};
+
 // The last step of either reader's load: the tree from the reader's own
-// lists. Without memory for it the tree stays empty and counts as cut.
+// lists. A failed allocation is not the bound: the tree is dropped (not kept
+// in part, which would read as a smaller drawing) and the result says so.
 template <class TReader>
-bool BuildReaderBlockTree(TReader& reader) {
+TBlockTreeResult BuildReaderBlockTree(TReader& reader) {
+  using namespace block_tree_detail;
   try {
     return BuildBlockTree(reader.Entities.Block, reader.Entities.BlockCount, reader.BlockDef, reader.BlockDefCount,
-                          reader.BlockTree, reader.BlockTreeCount, reader.UsedDefCount);
+                          reader.BlockTree, reader.BlockTreeCount, reader.UsedDefCount)
+               ? TBlockTreeResult::Cut
+               : TBlockTreeResult::Whole;
   } catch (const std::bad_alloc&) {
-    reader.BlockTree.clear();
-    reader.BlockTreeCount = 0;
-    return true;
   }
+  reader.BlockTree.clear();
+  reader.BlockTree.shrink_to_fit();
+  reader.BlockTreeCount = 0;
+  reader.UsedDefCount = 0;
+  const std::int32_t defCount = UsableCount(reader.BlockDefCount, reader.BlockDef.size());
+  ResetUsedMarks(reader.BlockDef, defCount);
+  try {
+    // With the tree's memory given back, the marks alone may still fit.
+    const FirstDefinitionIndex index(reader.BlockDef, defCount);
+    MarkUsedDefinitions(reader.Entities.Block, UsableCount(reader.Entities.BlockCount, reader.Entities.Block.size()),
+                        reader.BlockDef, defCount, index, reader.UsedDefCount);
+  } catch (const std::bad_alloc&) {
+    ResetUsedMarks(reader.BlockDef, defCount);
+    reader.UsedDefCount = 0;
+  }
+  return TBlockTreeResult::OutOfMemory;
 }

@@ -47,6 +47,7 @@ void TJwsData::Reset() {
   UsedDefCount = 0;
   FailOffset_ = 0;
   BlockTreeCut_ = false;
+  BlockTreeOutOfMemory_ = false;
 }
 
 void TJwsData::Clear() {
@@ -117,4 +118,8 @@ bool TJwsData::Load(ArchiveInput& in, TKeptRecords kept) {
   return true;
 }
 
-void TJwsData::BuildBlockTree() { BlockTreeCut_ = BuildReaderBlockTree(*this); }
+void TJwsData::BuildBlockTree() {
+  const TBlockTreeResult result = BuildReaderBlockTree(*this);
+  BlockTreeCut_ = result == TBlockTreeResult::Cut;
+  BlockTreeOutOfMemory_ = result == TBlockTreeResult::OutOfMemory;
+}

@@ -41,6 +41,9 @@ class TJwsData {
   std::uint64_t FailOffset() const { return FailOffset_; }
   // True when the last block tree stopped growing at its bound.
   bool BlockTreeCut() const { return BlockTreeCut_; }
+  // True when memory ran out while the last block tree was built: the tree
+  // is empty then, not cut (see TBlockTreeResult).
+  bool BlockTreeOutOfMemory() const { return BlockTreeOutOfMemory_; }
 
   char Signature[8] = {};  // 7 bytes and a terminator
   std::int32_t Version = 0;
@@ -67,4 +70,5 @@ class TJwsData {
   ArchiveInput Input_;
   std::uint64_t FailOffset_ = 0;
   bool BlockTreeCut_ = false;
+  bool BlockTreeOutOfMemory_ = false;
 };

@@ -46,6 +46,7 @@ void TJwwData::Reset() {
   UsedDefCount = 0;
   FailOffset_ = 0;
   BlockTreeCut_ = false;
+  BlockTreeOutOfMemory_ = false;
 }
 
 void TJwwData::Clear() {
@@ -129,4 +130,8 @@ void TJwwData::ReadBody(ArchiveInput& in, TKeptRecords kept) {
   ReadBlockDefinitions(context, BlockDef, BlockDefCount, Header.BlockDefCount);
 }
 
-void TJwwData::BuildBlockTree() { BlockTreeCut_ = BuildReaderBlockTree(*this); }
+void TJwwData::BuildBlockTree() {
+  const TBlockTreeResult result = BuildReaderBlockTree(*this);
+  BlockTreeCut_ = result == TBlockTreeResult::Cut;
+  BlockTreeOutOfMemory_ = result == TBlockTreeResult::OutOfMemory;
+}

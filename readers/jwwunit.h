@@ -40,6 +40,9 @@ class TJwwData {
   std::uint64_t FailOffset() const { return FailOffset_; }
   // True when the last block tree stopped growing at its bound.
   bool BlockTreeCut() const { return BlockTreeCut_; }
+  // True when memory ran out while the last block tree was built: the tree
+  // is empty then, not cut (see TBlockTreeResult).
+  bool BlockTreeOutOfMemory() const { return BlockTreeOutOfMemory_; }
 
   TEntJwwHeader Header;
   std::vector<TEntJwwLayerGroup> LayerGroup;
@@ -70,4 +73,5 @@ class TJwwData {
   ArchiveInput Input_;
   std::uint64_t FailOffset_ = 0;
   bool BlockTreeCut_ = false;
+  bool BlockTreeOutOfMemory_ = false;
 };

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "platform/codepage.h"
 #include "platform/file_search.h"
 #include "platform/key_state.h"
 #include "platform/path_rules.h"
+#include "support/control_characters.h"
 #include "support/text_map.h"
 
 std::vector<TFileListFormat> FileList;
@@ -12,6 +14,7 @@ int FileListCount = 0;
 std::vector<TFolderTreeFormat> FolderTree;
 int FolderTreeCount = 0;
 std::vector<std::string> LeftOutNames;
+std::vector<TUnreadName> UnreadNames;
 
 namespace {
 
@@ -89,6 +92,16 @@ bool Listable(const Entry& entry) {
   return !entry.IsHidden && !entry.IsSystem;
 }
 
+// A name with a control character is left out like one CP932 cannot hold:
+// a row holding it would break. Recorded by its file-system path.
+bool LeftOutForControlCharacter(const std::string& folder, const std::string& name) {
+  if (!HoldsControlCharacter(name)) return false;
+  std::string fsPath;
+  if (!platform::Cp932ToFsName(folder + name, fsPath)) fsPath = folder + name;
+  LeftOutNames.push_back(fsPath);
+  return true;
+}
+
 // Makes room for one more record: the array grows by a whole step when the
 // count passes a multiple of 100.
 template <typename Record>
@@ -144,6 +157,8 @@ bool EscPressed() { return platform::EscKeyDown(); }
 
 void ClearLeftOutNames() { LeftOutNames.clear(); }
 
+void ClearUnreadNames() { UnreadNames.clear(); }
+
 void ClearListings() {
   FileList.clear();
   FileListCount = 0;
@@ -163,9 +178,13 @@ int ListFiles(const std::string& folder, const std::string& mask, bool includeFo
     if (entry.IsFolder && !includeFolders) continue;
     LeftOutNames.push_back(entry.FsPath);
   }
+  for (const platform::UnexaminableEntry& entry : notes.Unexaminable) {
+    if (!entry.IsHidden && MaskMatches(upperMask, entry.MaskName)) UnreadNames.push_back({entry.FsPath, false});
+  }
   for (const platform::FolderEntry& entry : entries) {
     if (!Listable(entry) || !MaskMatches(upperMask, entry.Name)) continue;
     if (entry.IsFolder && !includeFolders) continue;
+    if (LeftOutForControlCharacter(folder, entry.Name)) continue;
     TFileListFormat& record = AppendRecord(FileList, FileListCount);
     record.Name = entry.Name;
     record.FullPath = folder + entry.Name;
@@ -180,7 +199,9 @@ int ListFiles(const std::string& folder, const std::string& mask, bool includeFo
   return FileListCount;
 }
 
-int ListFolderTree(const std::string& folder, int folderLimit, const std::function<void(int folders)>& folderListed) {
+int ListFolderTree(const std::string& folder, int folderLimit, bool* stoppedAtLimit,
+                   const std::function<void(int folders)>& folderListed) {
+  if (stoppedAtLimit != nullptr) *stoppedAtLimit = false;
   FolderTreeCount = 0;
   FolderTree.clear();
 
@@ -201,7 +222,12 @@ int ListFolderTree(const std::string& folder, int folderLimit, const std::functi
   std::vector<platform::FolderEntry> entries;
   platform::FolderListingNotes notes;
   const auto listChildren = [&](const std::string& parentPath, int parentIndex, int depth) {
-    platform::ListFolderEntries(parentPath, entries, &notes);
+    if (!platform::ListFolderEntries(parentPath, entries, &notes) && parentIndex >= 0) {
+      std::string fsPath;
+      if (!platform::Cp932ToFsName(parentPath, fsPath)) fsPath = parentPath;
+      if (!fsPath.empty() && fsPath.back() == platform::kPathSeparator) fsPath.pop_back();
+      UnreadNames.push_back({fsPath, true});
+    }
     // One poll for each entry met that is not in the list ("." and "..",
     // names CP932 cannot hold, dangling links), then one per listed entry.
     for (int k = notes.EntriesMet - static_cast<int>(entries.size()); k > 0; --k)
@@ -212,6 +238,7 @@ int ListFolderTree(const std::string& folder, int folderLimit, const std::functi
       if (EscPressed()) return Step::Esc;
       if (!Listable(entry) || !entry.IsFolder) continue;
       if (onCurrentPath(entry.Identity, parentIndex)) continue;
+      if (LeftOutForControlCharacter(parentPath, entry.Name)) continue;
       if (FolderTreeCount >= folderLimit) return Step::Full;
       AddFolderRecord(entry, parentPath, parentIndex, depth);
       identities.push_back(entry.Identity);
@@ -236,5 +263,6 @@ int ListFolderTree(const std::string& folder, int folderLimit, const std::functi
     step = listChildren(sub, i, depth);
     tell();
   }
+  if (stoppedAtLimit != nullptr) *stoppedAtLimit = step == Step::Full;
   return step == Step::Esc ? -1 : FolderTreeCount;
 }

@@ -42,13 +42,27 @@ extern std::vector<TFolderTreeFormat> FolderTree;
 extern int FolderTreeCount;
 
 // The entries the listings would have taken but left out because CP932
-// cannot hold their names exactly, as file-system paths (not CP932: the
+// cannot hold their names exactly or because their names hold a control
+// character (see support/control_characters.h), as file-system paths (not CP932: the
 // folder and the name as the file system has them), in the order met. Unlike
 // the listings, every ListFiles and ListFolderTree call adds to it; only
 // ClearLeftOutNames() empties it, so that a run of many listings can report
 // them all.
 extern std::vector<std::string> LeftOutNames;
 void ClearLeftOutNames();
+
+// The entries the listings met but could not read, as file-system paths in
+// the order met: an entry ListFiles would have taken whose target cannot be
+// examined (a dangling link, a link in a loop, a name too long for the
+// system), and a subfolder ListFolderTree could not list (no read rights),
+// whose own subfolders are not walked then. Added to by every listing like
+// LeftOutNames; only ClearUnreadNames() empties it.
+struct TUnreadName {
+  std::string FsPath;
+  bool IsFolder = false;  // a subfolder that could not be listed; otherwise an entry that could not be examined
+};
+extern std::vector<TUnreadName> UnreadNames;
+void ClearUnreadNames();
 
 // Full path of the running program file; empty when it cannot be told.
 std::string ExeFileName();
@@ -84,8 +98,8 @@ void ClearListings();
 // letter case ignored, "*.*" matches every name), in the listing's order (by
 // name on Linux, the file system's own on Windows); hidden
 // entries and "." and ".." never appear, folders only when includeFolders.
-// An entry that would be listed but whose name CP932 cannot hold is left out
-// and added to LeftOutNames. Returns FileListCount; 0 for a folder that does
+// An entry that would be listed but whose name CP932 cannot hold, or holds a
+// control character, is left out and added to LeftOutNames. Returns FileListCount; 0 for a folder that does
 // not exist or cannot be read.
 int ListFiles(const std::string& folder, const std::string& mask, bool includeFolders);
 
@@ -97,7 +111,8 @@ inline constexpr int kFolderTreeLimit = 1000000;
 // Lists every subfolder of folder at any depth, breadth first: first the
 // folders directly inside it, then the children of the first of them, and so
 // on. Hidden folders and everything below them are left out, and so is a
-// folder whose name CP932 cannot hold (added to LeftOutNames) with everything
+// folder whose name CP932 cannot hold or that holds a control character
+// (added to LeftOutNames) with everything
 // below it. A symbolic link back to a folder on the current path (the folder
 // being listed, one of its ancestors or the top folder) is neither listed nor
 // entered, which is what would make the walk endless; a folder reached twice
@@ -107,8 +122,9 @@ inline constexpr int kFolderTreeLimit = 1000000;
 // smaller only for tests). Esc is polled once for every entry the folder
 // searches meet, "." and ".." and hidden entries included, and before each
 // listed folder is entered. Returns FolderTreeCount, or -1 when Esc stopped
-// the walk; the folders found until then stay listed.
+// the walk; the folders found until then stay listed. When stoppedAtLimit is
+// given, it tells whether the walk ended at folderLimit with more to list.
 // folderListed, when given, is told FolderTreeCount after each folder whose
 // subfolders were listed, so that a long walk can show that it goes on.
-int ListFolderTree(const std::string& folder, int folderLimit = kFolderTreeLimit,
+int ListFolderTree(const std::string& folder, int folderLimit = kFolderTreeLimit, bool* stoppedAtLimit = nullptr,
                    const std::function<void(int folders)>& folderListed = nullptr);

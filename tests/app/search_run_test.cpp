@@ -299,6 +299,37 @@ TEST_F(SearchRunTest, FolderRunLeavesOutAndCountsNamesCp932CannotHold) {
   EXPECT_EQ(Column(2), std::vector<std::string>{"BAR"});
 }
 
+TEST_F(SearchRunTest, PosixRunsCountWhatTheyCouldNotReadAndNamesThatWouldBreakARow) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses control characters in names and needs a privilege for links";
+#endif
+  const std::string good = Put("top/good.jws", JwsWithDefinitions({"G"}));
+  const std::string tabbed = Put("top/t\tab.jws", JwsWithDefinitions({"TAB"}));
+  Put("top/sub/in.jws", JwsWithDefinitions({"IN"}));
+  fs::create_symlink(root_ / "top" / "nowhere.jws", root_ / "top" / "dangling.jws");
+
+  // The file list: a name with a tab is left out and counted, a file gone
+  // since it was listed could not be read.
+  TSearchRun run = NewRun();
+  RunFileListSearch(run, {good, tabbed, At("/top/gone.jws")});
+  EXPECT_EQ(Column(2), std::vector<std::string>{"G"});
+  EXPECT_EQ(run.NamesLeftOut, 1);
+  EXPECT_EQ(run.Unreadable, 1);
+  EXPECT_FALSE(run.WalkStoppedAtLimit);
+
+  // The folder run: the tab name is left out, the dangling link counted.
+  std::array<TFolderRow, kFolderRowCount> rows{};
+  rows[0] = {true, At("/top/"), true};
+  RunFolderSearch(run, rows);
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"G", "IN"}));
+  EXPECT_EQ(run.NamesLeftOut, 1);
+  EXPECT_EQ(run.Unreadable, 1);
+
+  RunFileListSearch(run, {good});
+  EXPECT_EQ(run.NamesLeftOut, 0);
+  EXPECT_EQ(run.Unreadable, 0);
+}
+
 TEST(TrimBlockName, CutsBeforeTheMarkerInAnyLetterCase) {
   struct Case {
     std::string name, listed;

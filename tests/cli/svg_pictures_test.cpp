@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -83,6 +84,34 @@ TEST_F(SvgPicturesTest, WritesOneWellFormedPicturePerDefinitionAndKeepsTheRows) 
   EXPECT_EQ(Pictures(folder_ / "pics" / "jobs"), files);
 }
 
+TEST_F(SvgPicturesTest, APictureThatWasThereIsReplacedWhole) {
+  // A picture cut short by an earlier run that was stopped.
+  WriteFileBytes(folder_ / "pics" / "parts.jws_0001_000_A_B_C_.svg", "<svg");
+  const PictureRun r = Cli("--svg pics one");
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  const auto files = Pictures(folder_ / "pics");
+  EXPECT_EQ(files.size(), 3u);  // no temporary file beside them
+  EXPECT_EQ(svg_check::XmlProblem(files.at("parts.jws_0001_000_A_B_C_.svg")), "");
+}
+
+TEST_F(SvgPicturesTest, ADamagedDefinitionCountGivesAPictureOfEveryListedDefinition) {
+  // Two definitions stored, 3,000 counted: the reader lists them all, the
+  // ones never read as empty definitions, and each gets its picture.
+  DrawingBody body;
+  body.Definitions = {Definition(1, "A", {Line(0, 0, 1, 1), Insertion(2)}), Definition(2, "B", {Arc(0, 0, 1)})};
+  body.DefinitionCount.Value = 3000;
+  const WrittenDrawing w = WriteJws(700, body);
+  WriteFileBytes(folder_ / "damaged" / "count.jws", std::string(w.Bytes.begin(), w.Bytes.end()));
+  const PictureRun r = Cli("--svg pics damaged");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("reading stopped at byte"), std::string::npos) << r.Err;
+  EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 3000);
+  const auto files = Pictures(folder_ / "pics");
+  ASSERT_EQ(files.size(), 3000u);
+  EXPECT_EQ(svg_check::Occurrences(files.at("count.jws_0001_000_A.svg"), "<polyline "), 2u);
+  EXPECT_NE(files.at("count.jws_0001_2999_.svg").find("nothing to draw"), std::string::npos);
+}
+
 TEST_F(SvgPicturesTest, FailuresAreNamedAndMakeTheStatusOne) {
   // A folder where a picture should go: that one picture cannot be written.
   fs::create_directories(folder_ / "pics" / "parts.jws_0001_002_EMPTY.svg");
@@ -92,6 +121,8 @@ TEST_F(SvgPicturesTest, FailuresAreNamedAndMakeTheStatusOne) {
       << blocked.Err;
   EXPECT_TRUE(fs::exists(folder_ / "pics" / "parts.jws_0001_000_A_B_C_.svg"));
   EXPECT_EQ(blocked.Out, Cli("one").Out);
+  // Each picture goes through a temporary name: none is left behind.
+  for (const std::string& name : NamesIn(folder_ / "pics")) EXPECT_NE(name.front(), '.') << name;
 
   // A file where the folder should be: nothing is read.
   WriteFileBytes(folder_ / "file", "x");

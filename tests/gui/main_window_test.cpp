@@ -234,11 +234,13 @@ void MainWindowTest::fileListRunListsEveryDefinition() {
   WriteFile(d + "a.jws", fixtures::JwsWithDefinitions({"A1", Sjis("部品@@SFIGORGFLAG9")}));
   WriteFile(d + "b.jws", fixtures::JwsWithDefinitions({"B1"}));
   WriteFile(d + "c.jws", fixtures::JwsWithDefinitions({"C1"}).substr(0, 40));  // cut short: read as far as it goes
+  WriteFile(d + "gone.jws", fixtures::JwsWithDefinitions({"G1"}));
   TWindows w(dir.path());
   w.Start();
   TForm1& f = *w.Form1;
-  w.Dialogs.FileAnswers.push_back({d + "a.jws", d + "b.jws", d + "c.jws"});
+  w.Dialogs.FileAnswers.push_back({d + "a.jws", d + "b.jws", d + "c.jws", d + "gone.jws"});
   f.Button1->click();
+  QVERIFY(QFile::remove(d + "gone.jws"));  // listed, then gone before the run: it cannot be read
   f.ListBox1->item(1)->setSelected(true);
   TShownResults shown;
   CloseResultsWhenShown(*w.Form2, shown);
@@ -249,6 +251,7 @@ void MainWindowTest::fileListRunListsEveryDefinition() {
                                                                Row("b.jws", b, "B1")}));
   QVERIFY(shown.Status.startsWith(QStringLiteral("3件")));
   QVERIFY(shown.Status.contains(QStringLiteral("最後まで読めなかった図面1件")));
+  QVERIFY(shown.Status.contains(QStringLiteral("読めなかった図面・フォルダ1件")));
   QCOMPARE(Status(f), Shown(FileListIdleStatus()));
   QVERIFY(f.ListBox1->selectedItems().isEmpty());
   QVERIFY(!f.Running());

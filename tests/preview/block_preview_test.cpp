@@ -277,6 +277,40 @@ TEST(BlockPreview, CyclesAreNotFollowed) {
   }
 }
 
+TEST(BlockPreview, OneIndexServesEveryPictureOfTheDrawing) {
+  // Two definitions of number 2 (the first one counts), a cycle through 1
+  // and 3, and an empty definition: the drawing's one index gives each
+  // picture what an index of its own would, in any order of the pictures.
+  DrawingBody body;
+  body.Definitions = {
+      Definition(1, "A", {Insertion(2, 1, 0), Insertion(3, 0, 2), Line(0, 0, 1, 0)}),
+      Definition(2, "B", {Line(0, 0, 0, 1), Arc(0, 0, 1)}),
+      Definition(2, "B again", {Line(5, 5, 6, 6)}),
+      Definition(3, "C", {Insertion(1, 3, 3), Line(0, 0, 2, 2)}),
+      Definition(4, "EMPTY"),
+  };
+  const auto drawing = LoadJws(body);
+  const TDrawingPictureIndex index(*drawing);
+  for (std::int32_t root : {4, 3, 0, 2, 1, 0}) {
+    SCOPED_TRACE(root);
+    const TBlockPreview shared = BuildBlockPreview(*drawing, index, root);
+    const TBlockPreview own = BuildBlockPreview(*drawing, root);
+    ASSERT_EQ(shared.Lines.size(), own.Lines.size());
+    ASSERT_EQ(shared.Arcs.size(), own.Arcs.size());
+    EXPECT_EQ(shared.Cut, own.Cut);
+    EXPECT_EQ(shared.Box.Empty, own.Box.Empty);
+    if (!own.Box.Empty) ExpectBox(shared.Box, own.Box.MinX, own.Box.MinY, own.Box.MaxX, own.Box.MaxY);
+  }
+  // A line, B line and arc, C line; C inserting A again is the cycle, not followed.
+  const TBlockPreview a = BuildBlockPreview(*drawing, index, 0);
+  EXPECT_EQ(a.Lines.size(), 3u);
+  EXPECT_EQ(a.Arcs.size(), 1u);
+  const TBlockPreview empty = BuildBlockPreview(*drawing, index, 4);
+  EXPECT_TRUE(empty.Empty());
+  EXPECT_FALSE(empty.Cut);
+  EXPECT_TRUE(BuildBlockPreview(*drawing, index, 5).Empty());
+}
+
 TEST(BlockPreview, ExponentialNestingStopsAtTheNodeBound) {
   // Each level inserts the next twice: 2^40 leaves if nothing stopped it.
   DrawingBody body;

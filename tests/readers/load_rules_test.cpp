@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/drawing_writer.h"
+#include "readers/block_tree.h"
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
 
@@ -23,9 +24,14 @@ namespace fx = fixtures;
 namespace {
 std::atomic<std::size_t> gLive{0};
 std::atomic<std::size_t> gPeak{0};
+// When not 0, an allocation that would hold more than this many bytes in all
+// fails, as it would under a memory limit.
+std::atomic<std::size_t> gCeiling{0};
 constexpr std::size_t kHead = alignof(std::max_align_t);
 
 void* Allocate(std::size_t n) {
+  const std::size_t ceiling = gCeiling.load();
+  if (ceiling != 0 && gLive.load() + n > ceiling) throw std::bad_alloc();
   void* p = std::malloc(n + kHead);
   if (p == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(p) = n;
@@ -429,4 +435,63 @@ TEST(ListingMemory, DefinitionsHoldNoRecordsOfDroppedKinds) {
     EXPECT_LT(listingPeak, orderBytes + (std::size_t{1} << 20));
     EXPECT_GT(fullPeak, listingPeak + (std::size_t{8} << 20));
   }
+}
+
+// The lists a reader builds its block tree from and into, copied out of a
+// loaded reader so that the tree is built into lists that hold nothing yet.
+struct TreeLists {
+  TJwwEntityLists Entities;
+  std::vector<TEntJwwBlockDef> BlockDef;
+  std::int32_t BlockDefCount = 0;
+  std::vector<TEntJwwBlockTree> BlockTree;
+  std::int32_t BlockTreeCount = 0;
+  std::int32_t UsedDefCount = 0;
+};
+
+TEST(BlockTreeMemory, AFailedAllocationIsToldAndNeverReadsAsTheBound) {
+  // One insertion of a long-named definition that inserts another 2,000
+  // times: every node holds a name of its own on the heap.
+  const std::string longName(100, 'P');
+  std::vector<fx::Entity> many(2000, fx::Insertion(2));
+  fx::DrawingBody body;
+  body.Entities = {fx::Insertion(1)};
+  body.Definitions = {fx::Definition(1, longName, many), fx::Definition(2, longName + "Q"),
+                      fx::Definition(3, "unused")};
+  const auto file = fx::WriteJww(700, body);
+  TJwwData reader;
+  ASSERT_TRUE(reader.LoadFromBytes(file.Bytes.data(), file.Bytes.size()));
+  ASSERT_EQ(reader.BlockTreeCount, 2001);
+  EXPECT_FALSE(reader.BlockTreeCut());
+  EXPECT_FALSE(reader.BlockTreeOutOfMemory());
+
+  // Room for the used marks but not for the tree: no tree, whole marks.
+  TreeLists lists{reader.Entities, reader.BlockDef, reader.BlockDefCount, {}, 0, 0};
+  gCeiling.store(gLive.load() + (std::size_t{64} << 10));
+  const TBlockTreeResult roomForMarks = BuildReaderBlockTree(lists);
+  gCeiling.store(0);
+  EXPECT_EQ(roomForMarks, TBlockTreeResult::OutOfMemory);
+  EXPECT_EQ(lists.BlockTreeCount, 0);
+  EXPECT_TRUE(lists.BlockTree.empty());
+  EXPECT_EQ(lists.UsedDefCount, 2);
+  EXPECT_EQ(lists.BlockDef[0].UseNumber, 0);
+  EXPECT_EQ(lists.BlockDef[1].UseNumber, 1);
+  EXPECT_EQ(lists.BlockDef[2].Used, 0);
+
+  // Room for nothing at all: the marks are none either, never a part of them.
+  TreeLists bare{reader.Entities, reader.BlockDef, reader.BlockDefCount, {}, 0, 0};
+  gCeiling.store(gLive.load());
+  const TBlockTreeResult noRoom = BuildReaderBlockTree(bare);
+  gCeiling.store(0);
+  EXPECT_EQ(noRoom, TBlockTreeResult::OutOfMemory);
+  EXPECT_EQ(bare.BlockTreeCount, 0);
+  EXPECT_EQ(bare.UsedDefCount, 0);
+  for (const TEntJwwBlockDef& d : bare.BlockDef) {
+    EXPECT_EQ(d.Used, 0);
+    EXPECT_EQ(d.UseNumber, -1);
+  }
+
+  // With memory the same lists give the whole tree again.
+  EXPECT_EQ(BuildReaderBlockTree(bare), TBlockTreeResult::Whole);
+  EXPECT_EQ(bare.BlockTreeCount, 2001);
+  EXPECT_EQ(bare.UsedDefCount, 2);
 }

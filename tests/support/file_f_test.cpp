@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -89,6 +91,7 @@ class ListingTest : public ::testing::Test {
     platform::SetEscKeySource(nullptr);
     ClearListings();
     ClearLeftOutNames();
+    ClearUnreadNames();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -422,6 +425,64 @@ TEST_F(ListingTest, NamesCp932CannotHoldAreLeftOutAndRecorded) {
   EXPECT_EQ(LeftOutNames.size(), 3u);           // a¥b.jww, café.txt and d—
   ClearLeftOutNames();
   EXPECT_TRUE(LeftOutNames.empty());
+}
+
+TEST_F(ListingTest, PosixNamesWithControlCharactersAreLeftOutAndRecorded) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses control characters in names";
+#endif
+  // A tab, a line end and an escape would break a row or drive a terminal;
+  // 0x7F is a control character too. The folder is left out with what it holds.
+  for (const char* name : {"ok.jww", "t\tab.jww", "l\nf.jww", "e\x1b[31m.jws", "del\x7f.jww", "d\tir/in.jww"})
+    Put(name);
+  Folder("fine");
+  ASSERT_EQ(ListFiles(Top(), "*.jw*", false), 1);
+  EXPECT_EQ(FileList[0].Name, "ok.jww");
+  EXPECT_EQ(Sorted(LeftOutNames), Sorted({FsPathOf("t\tab.jww"), FsPathOf("l\nf.jww"), FsPathOf("e\x1b[31m.jws"),
+                                          FsPathOf("del\x7f.jww")}));
+  ClearLeftOutNames();
+  ASSERT_EQ(ListFolderTree(Top()), 1);
+  EXPECT_EQ(FolderTree[0].Name, "fine");
+  EXPECT_EQ(LeftOutNames, (std::vector<std::string>{FsPathOf("d\tir")}));
+}
+
+TEST_F(ListingTest, PosixEntriesThatCannotBeReadAreRecorded) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+  Put("ok.jww");
+  fs::create_symlink(root_ / "nowhere.jww", root_ / "dangling.jww");
+  fs::create_symlink(root_ / "loop.jws", root_ / "loop.jws");
+  fs::create_symlink(root_ / "nowhere", root_ / "dangling.txt");  // not what the mask asks for
+  ASSERT_EQ(ListFiles(Top(), "*.jw*", false), 1);
+  ASSERT_EQ(UnreadNames.size(), 2u);
+  EXPECT_EQ(UnreadNames[0].FsPath, FsPathOf("dangling.jww"));
+  EXPECT_EQ(UnreadNames[1].FsPath, FsPathOf("loop.jws"));
+  EXPECT_FALSE(UnreadNames[0].IsFolder);
+  EXPECT_FALSE(UnreadNames[1].IsFolder);
+
+  // A subfolder without read rights is listed, but what it holds cannot be:
+  // the walk says so (root reads every folder, so this half needs a user).
+  if (::geteuid() == 0) return;
+  Put("closed/deeper/x.jww");
+  fs::permissions(root_ / "closed", fs::perms::owner_read, fs::perm_options::remove);
+  ClearUnreadNames();
+  const int listed = ListFolderTree(Top());
+  fs::permissions(root_ / "closed", fs::perms::owner_read, fs::perm_options::add);
+  EXPECT_EQ(listed, 1);
+  ASSERT_EQ(UnreadNames.size(), 1u);
+  EXPECT_EQ(UnreadNames[0].FsPath, FsPathOf("closed"));
+  EXPECT_TRUE(UnreadNames[0].IsFolder);
+#endif
+}
+
+TEST_F(ListingTest, TheTreeWalkTellsWhenItStoppedAtTheFolderLimit) {
+  for (const char* name : {"a/x", "b", "c"}) Folder(name);
+  bool stopped = true;
+  EXPECT_EQ(ListFolderTree(Top(), 4, &stopped), 4);
+  EXPECT_FALSE(stopped);  // exactly four: nothing was left
+  EXPECT_EQ(ListFolderTree(Top(), 3, &stopped), 3);
+  EXPECT_TRUE(stopped);
 }
 
 TEST_F(ListingTest, EscIsPolledForEveryEntryMetDotEntriesIncluded) {
