@@ -97,6 +97,7 @@ bool TJwwData::LoadBytes(const void* data, std::size_t size, TKeptRecords kept) 
 bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
   AllocateHeaderTables();
   ReadHeader(in);
+  in.NoteLostBytes();
   if (in.Failed()) {
     FailOffset_ = in.FailOffset();
     BuildBlockTree();
@@ -113,6 +114,7 @@ bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
   } catch (const std::bad_alloc&) {
     in.Fail();
   }
+  in.NoteLostBytes();
   BuildBlockTree();
   // Any read failure makes the load fail, also one inside the very last
   // object, which the per-object guard alone would let pass.
