@@ -180,6 +180,10 @@ int ListFiles(const std::string& folder, const std::string& mask, bool includeFo
   return FileListCount;
 }
 
+bool NameMatchesMask(const std::string& mask, std::string_view name) {
+  return MaskMatches(text_map::AnsiUpper(mask), name);
+}
+
 int ListFolderTree(const std::string& folder, int folderLimit) {
   FolderTreeCount = 0;
   FolderTree.clear();
