@@ -14,12 +14,21 @@ constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kChunkAlignment = 4096;
 // Files from this size on are read from their view. Smaller ones are read
 // into the buffer: setting up and ending a view costs more than copying
-// them, and ending one interrupts every other thread of a many-job run.
+// them, and ending one interrupts every other thread of a many-job run
+// (mapping every file took a 15-job run over 5,000 small drawings from
+// 0.13 s to 0.45 s).
+// A view is read through a window of kViewWindow bytes that moves on with
+// the cursor; the pages behind it are released, so that reading a large
+// file holds few of its pages in the process.
+// Fuzz builds read every input from its view, through a window of a page,
+// so that the view's reading and the window's moves meet every input.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr std::uint64_t kViewFrom = 1;
+constexpr std::size_t kViewWindow = 4096;
+#else
 constexpr std::uint64_t kViewFrom = 4u << 20;
-// A view is read through a window of this size that moves on with the
-// cursor; the pages behind it are released, so that reading a large file
-// holds few of its pages in the process.
 constexpr std::size_t kViewWindow = 8u << 20;
+#endif
 }  // namespace
 
 ArchiveInput::ArchiveInput() = default;
