@@ -1,5 +1,11 @@
 #include "cli/work_list.h"
 
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 #include "platform/access.h"
 #include "platform/codepage.h"
 #include "platform/file_search.h"
@@ -15,27 +21,123 @@ bool Listable(const Entry& entry) {
   return !entry.IsHidden && !entry.IsSystem;
 }
 
+// Lists the folders of a walk ahead of it, on threads of their own, so that
+// the walk, which must take the listings one by one in its order, waits for
+// the system's folder searches less. The walk queues each folder it finds
+// and takes the listings back in the same order; one that no thread has
+// begun yet it lists itself.
+class TListingAhead {
+ public:
+  explicit TListingAhead(int threads) {
+    for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+  }
+  ~TListingAhead() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  TListingAhead(const TListingAhead&) = delete;
+  TListingAhead& operator=(const TListingAhead&) = delete;
+
+  void Queue(std::string prefix) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      queued_.push_back(std::make_unique<TListing>());
+      queued_.back()->Prefix = std::move(prefix);
+    }
+    work_.notify_one();
+  }
+
+  // The listing of the first folder queued and not yet taken.
+  void Take(std::vector<platform::FolderEntry>& entries, platform::FolderListingNotes& notes) {
+    std::unique_lock<std::mutex> hold(lock_);
+    TListing& first = *queued_.front();
+    if (begun_ == 0) {
+      begun_ = 1;
+      hold.unlock();
+      platform::ListFolderEntries(first.Prefix, first.Entries, &first.Notes);
+      hold.lock();
+    } else {
+      listed_.wait(hold, [&] { return first.Done; });
+    }
+    entries = std::move(first.Entries);
+    notes = std::move(first.Notes);
+    queued_.pop_front();
+    --begun_;
+    hold.unlock();
+    work_.notify_one();  // room for one more ahead
+  }
+
+ private:
+  // No more than this many folders are listed ahead of the walk.
+  static constexpr std::size_t kAhead = 256;
+
+  struct TListing {
+    std::string Prefix;
+    std::vector<platform::FolderEntry> Entries;
+    platform::FolderListingNotes Notes;
+    bool Done = false;
+  };
+
+  void Work() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      work_.wait(hold, [&] { return done_ || (begun_ < queued_.size() && begun_ < kAhead); });
+      if (done_) return;
+      // The queue's entries stay where they are while others are added or
+      // the first is taken.
+      TListing& next = *queued_[begun_++];
+      hold.unlock();
+      platform::ListFolderEntries(next.Prefix, next.Entries, &next.Notes);
+      hold.lock();
+      next.Done = true;
+      // Only the walk waits for a listing, and only for the first.
+      if (&next == queued_.front().get()) listed_.notify_one();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable work_;    // for the listing threads: a folder to list, or the end
+  std::condition_variable listed_;  // for the walk: the first folder's listing is done
+  std::deque<std::unique_ptr<TListing>> queued_;  // in walk order, from the first not yet taken
+  std::size_t begun_ = 0;                         // how many of them a thread has begun to list
+  bool done_ = false;
+  std::vector<std::thread> threads_;
+};
+
 // The folder walk of one folder PATH, as a folder row walks it (ListFiles of
 // the folder, then with subfolders ListFolderTree and ListFiles of each of its
 // folders), but with one listing per folder: each listing gives the folder's
 // drawings and its subfolders at once, so that every folder is read and
 // every entry examined once instead of twice. The drawings come in the same
 // order, and so do the names left out: the top folder's drawings, then the
-// folders met by the tree walk, then the other folders' drawings.
+// folders met by the tree walk, then the other folders' drawings. With
+// listing threads, the folders are listed ahead of the walk.
 class TFolderWalk {
  public:
-  TFolderWalk(const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings) : onDrawings_(onDrawings) {}
+  TFolderWalk(const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings, int listingThreads)
+      : onDrawings_(onDrawings), listingThreads_(listingThreads) {}
 
   void Walk(const std::string& prefix, bool recursive) {
     haveTop_ = platform::FolderIdentityOf(prefix, top_);
-    ListFolder(prefix, -1, recursive);
+    if (recursive && listingThreads_ > 0) ahead_ = std::make_unique<TListingAhead>(listingThreads_);
+    platform::ListFolderEntries(prefix, entries_, &notes_);
+    TakeListing(prefix, -1, recursive);
     topLeftOut_ = std::move(leftOutFiles_);
     leftOutFiles_.clear();
     for (std::size_t i = 0; i < folders_.size(); ++i) {
-      // Copied: listing the folder may move the records.
+      // Copied: taking the listing may move the records.
       const std::string sub = folders_[i].FullPath + platform::kPathSeparator;
-      ListFolder(sub, static_cast<int>(i), true);
+      if (ahead_)
+        ahead_->Take(entries_, notes_);
+      else
+        platform::ListFolderEntries(sub, entries_, &notes_);
+      TakeListing(sub, static_cast<int>(i), true);
     }
+    ahead_.reset();
   }
 
   // Every name left out, in the order the folder row's listings add them.
@@ -61,8 +163,9 @@ class TFolderWalk {
     return haveTop_ && id == top_;
   }
 
-  void ListFolder(const std::string& prefix, int index, bool subfolders) {
-    platform::ListFolderEntries(prefix, entries_, &notes_);
+  // The drawings and subfolders of the listing in entries_ and notes_, of
+  // the folder prefix (record index, -1 for the top folder).
+  void TakeListing(const std::string& prefix, int index, bool subfolders) {
     for (const platform::UnrepresentableEntry& entry : notes_.Unrepresentable) {
       if (!Listable(entry)) continue;
       if (!entry.IsFolder && NameMatchesMask(kDrawingMask, entry.MaskName)) leftOutFiles_.push_back(entry.FsPath);
@@ -80,6 +183,7 @@ class TFolderWalk {
           continue;
         }
         folders_.push_back({prefix + entry.Name, index, entry.Identity});
+        if (ahead_) ahead_->Queue(folders_.back().FullPath + platform::kPathSeparator);
         continue;
       }
       if (!NameMatchesMask(kDrawingMask, entry.Name)) continue;
@@ -90,6 +194,8 @@ class TFolderWalk {
   }
 
   const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings_;
+  const int listingThreads_;
+  std::unique_ptr<TListingAhead> ahead_;
   std::vector<TFolder> folders_;
   platform::FolderIdentity top_;
   bool haveTop_ = false;
@@ -103,7 +209,7 @@ class TFolderWalk {
 
 bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
                    const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings,
-                   const std::function<void(const std::string& message)>& onError) {
+                   const std::function<void(const std::string& message)>& onError, int listingThreads) {
   bool allGood = true;
   auto problem = [&](const std::string& fsPath, const char* what) {
     onError(fsPath + ": " + what);
@@ -122,7 +228,7 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
       }
       std::string prefix = path;
       if (!EndsWithPathSeparator(prefix)) prefix += kPathSeparator;
-      TFolderWalk walk(onDrawings);
+      TFolderWalk walk(onDrawings, listingThreads);
       walk.Walk(prefix, recursive);
       // A drawing or folder whose name CP932 cannot hold has no name to be
       // read by: each is named as the file system has it.

@@ -371,11 +371,13 @@ TEST_F(CliTest, FolderWalkFindsWhatAFolderRowFinds) {
   for (const char* d : drawings) fixtures::WriteFileBytes(top / d, DrawingWithBlock(top / d, BlockNameFor(top, top / d)));
   fs::create_directory_symlink(top, top / "plan" / "up");
   fs::create_directory_symlink(top / "elev", top / "plan" / "z" / "to-elev");
-  for (const bool recursive : {false, true}) {
-    SCOPED_TRACE(recursive ? "-r" : "flat");
+  // With 15 jobs, threads of the walk list the folders ahead of it.
+  for (const char* options : {"", "-r", "-r --jobs 15"}) {
+    SCOPED_TRACE(options);
+    const bool recursive = options[0] != '\0';
     const auto [rows, leftOut] = FolderRowWalk(top, recursive);
     EXPECT_EQ(leftOut.size(), recursive ? 3u : 0u);  // the folder, then the file through elev/ and its link
-    const CliRun r = Cli(std::string(recursive ? "-r " : "") + "'" + top.string() + "'");
+    const CliRun r = Cli(std::string(options) + " '" + top.string() + "'");
     EXPECT_EQ(r.Out, rows);
     std::string messages;
     for (const std::string& name : leftOut)
