@@ -27,7 +27,7 @@ constexpr std::uint64_t kViewFrom = 1;
 constexpr std::size_t kViewWindow = 4096;
 #else
 constexpr std::uint64_t kViewFrom = 4u << 20;
-constexpr std::size_t kViewWindow = 8u << 20;
+constexpr std::size_t kViewWindow = 2u << 20;
 #endif
 }  // namespace
 

@@ -335,16 +335,17 @@ std::string FullLoadSummary(const TReader& r, bool ok) {
   return s;
 }
 
-// A drawing of more than 8 MiB is read from a view of its file, through a
-// window that moves on with the cursor: from its file it gives what its
-// bytes give, in full and for listing, whole and cut, also where the cut or
-// a record straddles the window's first edge.
+// A drawing of more than 4 MiB is read from a view of its file, through a
+// window of 2 MiB that moves on with the cursor: from its file it gives what
+// its bytes give, in full and for listing, whole and cut, records straddling
+// the window's edges and cuts near one (the window moves on from where the
+// cursor ran out, so its later edges lie within a few bytes of 2 MiB steps).
 TEST(ListingLoad, LargeDrawingsReadFromTheirFilesGiveWhatTheirBytesGive) {
   fx::DrawingBody body;
   for (int i = 0; i < 7000; ++i)
     for (fx::Entity& e : EveryKind(1 + i % 2, 1000)) body.Entities.push_back(e);
   body.Definitions = {fx::Definition(1, "door", EveryKind(2, 5)), fx::Definition(2, "window", {fx::Line(0, 0, 1, 1)})};
-  constexpr std::size_t kEdge = 8u << 20;
+  constexpr std::size_t kEdge = 6u << 20;
   for (const bool jws : {false, true}) {
     const fx::WrittenDrawing w = jws ? fx::WriteJws(700, body) : fx::WriteJww(700, body);
     ASSERT_GT(w.Bytes.size(), kEdge + 4096);
