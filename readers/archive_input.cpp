@@ -107,14 +107,19 @@ bool ArchiveInput::Fill(std::size_t n) {
   }
   if (file_ == nullptr) return false;
   // Move the unread tail (less than kMaxTake bytes) to just before the
-  // chunk, then fill the chunk.
+  // chunk, then fill the chunk. Never past the size the file had at open:
+  // bytes that another program appends meanwhile are not the drawing's (and
+  // would take the bytes left, which bound the counts, below zero), and a
+  // small file is read with a single read.
   const std::size_t left = static_cast<std::size_t>(end_ - pos_);
   base_ = Offset();
   std::memmove(chunk_ - left, pos_, left);
   begin_ = pos_ = chunk_ - left;
+  const std::uint64_t unread = size_ - (base_ + left);
+  const std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, unread));
   std::size_t got = 0;
-  while (left + got < n) {
-    const std::size_t part = file_->Read(chunk_ + got, kChunk - got);
+  while (left + got < n && got < ask) {
+    const std::size_t part = file_->Read(chunk_ + got, ask - got);
     if (part == 0) break;
     got += part;
   }

@@ -245,3 +245,27 @@ TEST(ArchiveInputFile, ShortenedWhileReadFailsWhereTheFileEnds) {
   }
 #endif
 }
+
+// Bytes appended to a file while it is read are not the drawing's: the
+// reading ends at the size the file had when it was opened, and the bytes
+// left never go below zero (they bound what counts may allocate).
+TEST(ArchiveInputFile, GrownWhileReadEndsAtTheSizeAtOpen) {
+  fixtures::TempFile file(std::vector<std::uint8_t>(10, 7));
+  platform::InputFile f;
+  ASSERT_TRUE(f.Open(file.Path()));
+  ArchiveInput in;
+  in.AttachFile(f);
+  {
+    std::FILE* out = std::fopen(file.Path().c_str(), "ab");
+    ASSERT_NE(out, nullptr);
+    const std::vector<std::uint8_t> more(5000, 9);
+    std::fwrite(more.data(), 1, more.size(), out);
+    std::fclose(out);
+  }
+  ASSERT_NE(in.Take(8), nullptr);
+  EXPECT_EQ(in.Remaining(), 2u);
+  EXPECT_EQ(in.Take(4), nullptr);
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(in.FailOffset(), 8u);
+  EXPECT_EQ(in.Remaining(), 0u);
+}
