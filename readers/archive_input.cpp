@@ -9,8 +9,8 @@ namespace {
 // the reader's own memory far below the records it holds.
 constexpr std::size_t kChunk = 256 * 1024;
 // Where the reads land: the kernel's copy into a destination that is not
-// aligned to a cache line runs several times slower on common x86 machines
-// (measured 41 ms against 8 ms for 107 MB), so the chunk starts on a page.
+// aligned to a cache line ran five times slower on the AMD EPYC machine
+// measured (107 MB in 41 ms against 8 ms), so the chunk starts on a page.
 constexpr std::size_t kChunkAlignment = 4096;
 // Files from this size on are read from their view. Smaller ones are read
 // into the buffer: setting up and ending a view costs more than copying
