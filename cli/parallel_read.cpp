@@ -1,5 +1,6 @@
 #include "cli/parallel_read.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -80,7 +81,7 @@ class TParallelRead {
     std::thread walk([&] {
       walkGood = BuildWorkList(
           fsPaths, recursive, [&](std::vector<TWorkItem>& drawings) { list_.Append(drawings); },
-          [&](const std::string& message) { list_.Problem(message); });
+          [&](const std::string& message) { list_.Problem(message); }, ListingThreads());
       list_.Close();
     });
     std::vector<std::thread> workers;
@@ -95,6 +96,13 @@ class TParallelRead {
 
  private:
   std::uint32_t Round(std::size_t index) const { return static_cast<std::uint32_t>(index / slotCount_); }
+
+  // The walk hands the drawings on one folder at a time, and many readers
+  // catch up with it: a few threads list the folders ahead of the walk (one
+  // per four jobs, at most three: on 5,379 drawings in 1,957 folders 3 took
+  // the walk from 52 ms to 22 ms, while 8 took 49 ms, the folder searches
+  // then getting in each other's way).
+  int ListingThreads() const { return static_cast<int>(std::min<std::size_t>(jobs_ / 4, 3)); }
 
   void Work() {
     // Each job has readers of its own: a reader holds one file at a time.

@@ -28,21 +28,37 @@ void TWalkList::Append(std::vector<TWorkItem>& drawings) {
     if (!pending_.empty()) entry.ProblemsBefore = std::exchange(pending_, {});
     ++appended_;
   }
+  const std::size_t before = static_cast<std::size_t>(state_.load(std::memory_order_relaxed) >> 1);
   state_.store(static_cast<std::uint64_t>(appended_) << 1, std::memory_order_release);
-  state_.notify_all();
+  Ring(before, appended_);
 }
 
 void TWalkList::Close() {
   trailing_ = std::exchange(pending_, {});
   state_.store((static_cast<std::uint64_t>(appended_) << 1) | 1, std::memory_order_release);
-  state_.notify_all();
+  Ring(0, kBells);
+}
+
+void TWalkList::Ring(std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < from + kBells; ++i) {
+    TBell& bell = bells_[i % kBells];
+    // Taken and let go, so that a thread between its test and its sleep
+    // cannot miss the bell.
+    { std::lock_guard<std::mutex> hold(bell.Lock); }
+    bell.Rung.notify_all();
+  }
 }
 
 const TWalkEntry* TWalkList::WaitFor(std::size_t index) const {
   std::uint64_t state = state_.load(std::memory_order_acquire);
-  while ((state >> 1) <= index && (state & 1) == 0) {
-    state_.wait(state, std::memory_order_acquire);
-    state = state_.load(std::memory_order_acquire);
+  auto ready = [&] { return (state >> 1) > index || (state & 1) != 0; };
+  if (!ready()) {
+    TBell& bell = bells_[index % kBells];
+    std::unique_lock<std::mutex> hold(bell.Lock);
+    bell.Rung.wait(hold, [&] {
+      state = state_.load(std::memory_order_acquire);
+      return ready();
+    });
   }
   return (state >> 1) > index ? &At(index) : nullptr;
 }

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,9 @@ class TWalkList {
   // The walk's side, one thread only.
   // Held until the next drawing is appended, or to the end.
   void Problem(std::string message);
-  // Appends the drawings and makes them visible to the readers at once:
-  // one wake-up per folder for readers that have caught up with the walk.
+  // Appends the drawings and makes them visible to the readers at once;
+  // of the readers that have caught up with the walk, only those waiting for
+  // one of these drawings are woken.
   void Append(std::vector<TWorkItem>& drawings);
   // No more drawings: readers waiting past the end are let go.
   void Close();
@@ -48,6 +51,19 @@ class TWalkList {
   static constexpr std::size_t kFirstSegment = 1024;
   static constexpr std::size_t kSegments = 40;
   TWalkEntry& At(std::size_t index) const;
+  // Wakes the threads waiting for the entries from..to-1.
+  void Ring(std::size_t from, std::size_t to);
+
+  // A thread that has caught up with the walk sleeps on the bell of the
+  // entry it waits for (index % kBells), so that an appended drawing wakes
+  // only the thread that waits for it: when every folder woke every waiting
+  // thread, the waiting readers took the walk's time on a many-job run.
+  struct alignas(64) TBell {
+    std::mutex Lock;
+    std::condition_variable Rung;
+  };
+  static constexpr std::size_t kBells = 64;
+  mutable std::array<TBell, kBells> bells_;
 
   std::array<std::unique_ptr<TWalkEntry[]>, kSegments> segments_;
   // The published count shifted left by one, the lowest bit set once the

@@ -25,8 +25,9 @@ struct TWorkItem {
 // file-system paths; and a walk stopped at kFolderTreeLimit; all told after
 // that path's drawings) is reported once through onError at its place in the
 // walk; the others are still expanded.
-// Returns false when some path had a problem. The walk uses the listings of
-// support/file_f.h: no other thread may list while it runs.
+// Returns false when some path had a problem. With listingThreads, that
+// many threads of the walk's own list the folders of a recursive walk ahead
+// of it; the order stays the same.
 bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
                    const std::function<void(std::vector<TWorkItem>& drawings)>& onDrawings,
-                   const std::function<void(const std::string& message)>& onError);
+                   const std::function<void(const std::string& message)>& onError, int listingThreads = 0);

@@ -6,6 +6,9 @@
 // full load.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -121,17 +124,35 @@ void CheckListingMatches(const TLoadSummary& full, const TReader& listing, bool 
     Broken("the block tree of the listing load differs from the full load's");
 }
 
+// The input as a file, so that the loads open, view and read it as the
+// programs do their drawings: one file in memory (memfd), rewritten for
+// every input and named by its /proc/self/fd path.
+inline const std::string& InputFileHolding(const std::uint8_t* data, std::size_t size) {
+  static const int fd = memfd_create("tessaro-fuzz-drawing", MFD_CLOEXEC);
+  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (fd < 0 || ftruncate(fd, 0) != 0) fuzz_detail::Broken("cannot make the input file");
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) fuzz_detail::Broken("cannot write the input file");
+    done += static_cast<std::size_t>(n);
+  }
+  return path;
+}
+
 // One fuzz input for a reader kind: loaded in full and walked, then loaded
-// for listing, walked and held against the full load. The reader and the
-// summary are the caller's statics, reused for every input as a search run
-// reuses its readers.
+// for listing, walked and held against the full load, both from the input
+// as a file (the fuzz build reads every file from its view, see
+// readers/archive_input.cpp). The reader and the summary are the caller's
+// statics, reused for every input as a search run reuses its readers.
 template <class TReader>
 void FuzzBothLoads(TReader& reader, TLoadSummary& full, const std::uint8_t* data, std::size_t size) {
-  const bool ok = reader.LoadFromBytes(data, size);
+  const std::string& path = InputFileHolding(data, size);
+  const bool ok = reader.LoadFromFile(path);
   volatile std::size_t seen = WalkLoadedDrawing(reader, TKeptRecords::All);
   Summarize(reader, ok, full);
   reader.Clear();
-  const bool listingOk = reader.LoadListingFromBytes(data, size);
+  const bool listingOk = reader.LoadListingFromFile(path);
   seen = WalkLoadedDrawing(reader, TKeptRecords::Insertions);
   (void)seen;
   CheckListingMatches(full, reader, listingOk);

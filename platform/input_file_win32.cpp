@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "platform/input_file.h"
 #include "platform/wide_text_win32.h"
@@ -28,13 +29,21 @@ bool InputFile::Open(const std::string& cp932Path) {
   }
   handle_ = reinterpret_cast<std::intptr_t>(h);
   size_ = static_cast<std::uint64_t>(size.QuadPart);
+  // A file with a view cannot be shortened on Windows (SetEndOfFile fails),
+  // but a page that cannot be read in, from a network share that goes away
+  // or a drive that is pulled, would end the program: only files on local
+  // fixed disks are viewed, the others are read.
+  wchar_t volume[MAX_PATH + 1];
+  viewable_ = ::GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1) && ::GetDriveTypeW(volume) == DRIVE_FIXED;
   return true;
 }
 
 void InputFile::Close() {
+  Unmap();
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
   size_ = 0;
+  viewable_ = false;
 }
 
 std::size_t InputFile::Read(void* dst, std::size_t n) {
@@ -49,6 +58,35 @@ std::size_t InputFile::Read(void* dst, std::size_t n) {
     done += got;
   }
   return done;
+}
+
+const std::uint8_t* InputFile::Map() {
+  if (view_ != nullptr) return view_;
+  if (!viewable_ || size_ == 0 || size_ > SIZE_MAX / 2) return nullptr;
+  HANDLE mapping = ::CreateFileMappingW(reinterpret_cast<HANDLE>(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) return nullptr;
+  void* p = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size_));
+  if (p == nullptr) {
+    ::CloseHandle(mapping);
+    return nullptr;
+  }
+  view_ = static_cast<const std::uint8_t*>(p);
+  viewGuard_ = reinterpret_cast<std::intptr_t>(mapping);
+  return view_;
+}
+
+// The view keeps the file at its size; see Open for the drives viewed.
+std::uint64_t InputFile::IntactBytes() const { return size_; }
+
+// The system trims the pages of a view from the working set by itself.
+void InputFile::ReleaseViewBefore(std::uint64_t) {}
+
+void InputFile::Unmap() {
+  if (view_ == nullptr) return;
+  ::UnmapViewOfFile(view_);
+  ::CloseHandle(reinterpret_cast<HANDLE>(viewGuard_));
+  view_ = nullptr;
+  viewGuard_ = -1;
 }
 
 }  // namespace platform

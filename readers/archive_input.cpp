@@ -8,22 +8,58 @@ namespace {
 // Large enough that a drawing costs few system calls, small enough to keep
 // the reader's own memory far below the records it holds.
 constexpr std::size_t kChunk = 256 * 1024;
+// Where the reads land: the kernel's copy into a destination that is not
+// aligned to a cache line ran five times slower on the AMD EPYC machine
+// measured (107 MB in 41 ms against 8 ms), so the chunk starts on a page.
+constexpr std::size_t kChunkAlignment = 4096;
+// Files from this size on are read from their view. Smaller ones are read
+// into the buffer: setting up and ending a view costs more than copying
+// them, and ending one interrupts every other thread of a many-job run
+// (mapping every file took a 15-job run over 5,000 small drawings from
+// 0.13 s to 0.45 s).
+// A view is read through a window of kViewWindow bytes that moves on with
+// the cursor; the pages behind it are released, so that reading a large
+// file holds few of its pages in the process.
+// Fuzz builds read every input from its view, through a window of a page,
+// so that the view's reading and the window's moves meet every input.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr std::uint64_t kViewFrom = 1;
+constexpr std::size_t kViewWindow = 4096;
+#else
+constexpr std::uint64_t kViewFrom = 4u << 20;
+constexpr std::size_t kViewWindow = 2u << 20;
+#endif
 }  // namespace
 
 ArchiveInput::ArchiveInput() = default;
 
 void ArchiveInput::AttachFile(platform::InputFile& file) {
-  file_ = &file;
-  if (buffer_.size() < kChunk + kMaxTake) buffer_.resize(kChunk + kMaxTake);
-  begin_ = pos_ = end_ = buffer_.data();
   base_ = 0;
   size_ = file.Size();
   failOffset_ = 0;
   failed_ = false;
+  const std::uint8_t* view = size_ >= kViewFrom ? file.Map() : nullptr;
+  if (view != nullptr) {
+    file_ = nullptr;
+    viewed_ = &file;
+    view_ = view;
+    begin_ = pos_ = view;
+    end_ = view + std::min<std::uint64_t>(size_, kViewWindow);
+    return;
+  }
+  file_ = &file;
+  viewed_ = nullptr;
+  if (chunk_ == nullptr) {
+    buffer_.resize(kChunkAlignment + kMaxTake + kChunk);
+    const auto at = reinterpret_cast<std::uintptr_t>(buffer_.data()) + kMaxTake;
+    chunk_ = buffer_.data() + kMaxTake + (kChunkAlignment - at % kChunkAlignment) % kChunkAlignment;
+  }
+  begin_ = pos_ = end_ = chunk_;
 }
 
 void ArchiveInput::AttachBytes(const void* data, std::size_t size) {
   file_ = nullptr;
+  viewed_ = nullptr;
   begin_ = pos_ = static_cast<const std::uint8_t*>(data);
   end_ = begin_ + size;
   base_ = 0;
@@ -34,6 +70,7 @@ void ArchiveInput::AttachBytes(const void* data, std::size_t size) {
 
 void ArchiveInput::Detach() {
   file_ = nullptr;
+  viewed_ = nullptr;
   begin_ = pos_ = end_ = nullptr;
   base_ = size_ = 0;
 }
@@ -47,23 +84,47 @@ void ArchiveInput::Fail() {
   begin_ = pos_ = end_;
 }
 
+void ArchiveInput::NoteLostBytes() {
+  if (viewed_ == nullptr) return;
+  const std::uint64_t intact = viewed_->IntactBytes();
+  const std::uint64_t reached = failed_ ? failOffset_ : Offset();
+  if (reached <= intact) return;
+  failed_ = true;
+  failOffset_ = intact;
+  base_ = size_;
+  begin_ = pos_ = end_;
+}
+
 bool ArchiveInput::Fill(std::size_t n) {
   if (static_cast<std::size_t>(end_ - pos_) >= n) return true;
-  if (file_ == nullptr) return false;
-  // Move the unread tail to the front of the buffer, then top it up.
-  const std::size_t left = static_cast<std::size_t>(end_ - pos_);
-  std::uint8_t* data = buffer_.data();
-  base_ = Offset();
-  std::memmove(data, pos_, left);
-  begin_ = pos_ = data;
-  std::size_t have = left;
-  while (have < n) {
-    std::size_t got = file_->Read(data + have, buffer_.size() - have);
-    if (got == 0) break;
-    have += got;
+  if (viewed_ != nullptr) {
+    // The window moves on: the pages before the cursor's are released.
+    const std::uint64_t at = Offset();
+    if (at == size_) return false;
+    viewed_->ReleaseViewBefore(at);
+    end_ = view_ + std::min<std::uint64_t>(size_, at + std::max(n, kViewWindow));
+    return static_cast<std::size_t>(end_ - pos_) >= n;
   }
-  end_ = data + have;
-  return have >= n;
+  if (file_ == nullptr) return false;
+  // Move the unread tail (less than kMaxTake bytes) to just before the
+  // chunk, then fill the chunk. Never past the size the file had at open:
+  // bytes that another program appends meanwhile are not the drawing's (and
+  // would take the bytes left, which bound the counts, below zero), and a
+  // small file is read with a single read.
+  const std::size_t left = static_cast<std::size_t>(end_ - pos_);
+  base_ = Offset();
+  std::memmove(chunk_ - left, pos_, left);
+  begin_ = pos_ = chunk_ - left;
+  const std::uint64_t unread = size_ - (base_ + left);
+  const std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, unread));
+  std::size_t got = 0;
+  while (left + got < n && got < ask) {
+    const std::size_t part = file_->Read(chunk_ + got, ask - got);
+    if (part == 0) break;
+    got += part;
+  }
+  end_ = chunk_ + got;
+  return left + got >= n;
 }
 
 const std::uint8_t* ArchiveInput::TakeSlow(std::size_t n) {

@@ -21,8 +21,11 @@ class ArchiveInput {
   static constexpr std::size_t kMaxTake = 4096;
 
   ArchiveInput();
+  ArchiveInput(const ArchiveInput&) = delete;
+  ArchiveInput& operator=(const ArchiveInput&) = delete;
 
-  // Reads the open file front to back, in large chunks.
+  // Reads the open file front to back: a large file straight from its view
+  // (InputFile::Map), any other in chunks through a buffer.
   void AttachFile(platform::InputFile& file);
   // Reads a byte string held in memory (it must outlive the reading).
   void AttachBytes(const void* data, std::size_t size);
@@ -38,6 +41,11 @@ class ArchiveInput {
 
   // Marks a failure at the current position (a value the reader refuses).
   void Fail();
+  // For a file read from its view: when the file lost bytes while they were
+  // read (see InputFile::Map), what the cursor took from there on was zeros,
+  // not the drawing, so the reading failed where the loss begins. Readers
+  // call it before they look at Failed for their result.
+  void NoteLostBytes();
 
   // n contiguous bytes (n <= kMaxTake), or nullptr when fewer remain.
   const std::uint8_t* Take(std::size_t n) {
@@ -76,8 +84,13 @@ class ArchiveInput {
   // Makes at least n bytes available after pos_ when the file still has them.
   bool Fill(std::size_t n);
 
-  platform::InputFile* file_ = nullptr;
+  platform::InputFile* file_ = nullptr;    // read in chunks
+  platform::InputFile* viewed_ = nullptr;  // read from its view, which starts at view_
+  const std::uint8_t* view_ = nullptr;
+  // kMaxTake bytes for an unread tail, then the chunk that reads fill; the
+  // chunk starts on a page boundary (see archive_input.cpp).
   std::vector<std::uint8_t> buffer_;
+  std::uint8_t* chunk_ = nullptr;
   const std::uint8_t* begin_ = nullptr;  // the byte at file offset base_
   const std::uint8_t* pos_ = nullptr;
   const std::uint8_t* end_ = nullptr;

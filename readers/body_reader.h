@@ -221,40 +221,108 @@ inline bool ReadBlock(TBodyContext& c, TEntJwwBlock& r) {
   return true;
 }
 
-// Where a listing load decodes the records it does not keep: one of each
-// dropped kind, overwritten by every record of its kind.
-template <class TLists>
-struct TDroppedRecords {
-  TEntJwwSen Sen;
-  TEntJwwEnko Enko;
-  TEntJwwTen Ten;
-  typename decltype(TLists::Moji)::value_type Moji;
-  typename decltype(TLists::Sunpo)::value_type Sunpo;
-  TEntJwwSolid Solid;
-};
+// Passes over a counted string: its length is read and checked against the
+// bytes left, as ReadCountedString checks it, but the text is neither
+// copied nor stripped.
+inline bool PassCountedString(ArchiveInput& in) {
+  std::uint8_t len = 0;
+  if (!in.ReadU8(len)) return false;
+  std::size_t n = len;
+  if (len == 255) {
+    std::uint16_t wide = 0;
+    if (!in.ReadU16(wide)) return false;
+    n = wide;
+  }
+  return in.Skip(n);
+}
 
-// Reads one object into list L with count c, or into dropInto when the load
-// does not keep its kind: the same reads either way, so a dropped record
-// fails at the very byte a kept one would. The guard: a record whose
+// The records a listing load does not keep are passed over: the same pieces
+// are taken in the same order as their Read functions take them, so a
+// passed record fails at the very byte a read one would; only the fields
+// that decide what follows (a point's pen style, a solid's pen colour, the
+// lengths of the texts) are looked at.
+inline bool PassTen(TBodyContext& c, bool longForm) {
+  const std::uint8_t* p = c.In.Take(longForm ? kTenSize : kTenSize - 2);
+  if (p == nullptr) return false;
+  return p[4] != kPointTailPenStyle || c.In.Take(kTenTailSize) != nullptr;
+}
+
+inline bool PassMoji(TBodyContext& c) {
+  return c.In.Take(FixedSize(kMojiSize, c.Version)) != nullptr && PassCountedString(c.In) &&
+         PassCountedString(c.In);
+}
+
+inline bool PassRecord(TBodyContext& c, std::int32_t kind) {
+  const bool lf = c.Version >= kLongFormVersion;
+  switch (kind) {
+    case kKindSen:
+      return c.In.Take(FixedSize(kSenSize, c.Version)) != nullptr;
+    case kKindEnko:
+      return c.In.Take(FixedSize(kEnkoSize, c.Version)) != nullptr;
+    case kKindTen:
+      return PassTen(c, lf);
+    case kKindMoji:
+      return PassMoji(c);
+    case kKindSunpo: {
+      if (c.In.Take(lf ? 15 : 13) == nullptr || c.In.Take(FixedSize(kSenSize, c.Version)) == nullptr ||
+          !PassMoji(c))
+        return false;
+      if (c.Version < kDimensionExtensionVersion) return true;
+      if (c.In.Take(2) == nullptr || c.In.Take(kSenSize) == nullptr || c.In.Take(kSenSize) == nullptr) return false;
+      for (int i = 0; i < 4; ++i)
+        if (!PassTen(c, true)) return false;
+      return true;
+    }
+    default: {  // kKindSolid
+      const std::uint8_t* p = c.In.Take(FixedSize(kSolidSize, c.Version));
+      if (p == nullptr) return false;
+      return LoadU16(p + 5) != kOwnColorPenColor || c.In.Take(4) != nullptr;
+    }
+  }
+}
+
+// The count of a kind list.
+template <class TLists>
+std::int32_t& CountOf(TLists& lists, std::int32_t kind) {
+  switch (kind) {
+    case kKindSen:
+      return lists.SenCount;
+    case kKindEnko:
+      return lists.EnkoCount;
+    case kKindTen:
+      return lists.TenCount;
+    case kKindMoji:
+      return lists.MojiCount;
+    case kKindSunpo:
+      return lists.SunpoCount;
+    case kKindSolid:
+      return lists.SolidCount;
+    default:
+      return lists.BlockCount;
+  }
+}
+
+// Counts an object that was read or passed over, with its order entry.
+inline void Counted(std::int32_t& count, std::int32_t kind, std::vector<TEntJwwIndex>& order, std::int32_t& written) {
+  ++count;
+  order[static_cast<std::size_t>(written)] = TEntJwwIndex{kind, count - 1};
+  ++written;
+}
+
+// Reads one object into list L with count c. The guard: a record whose
 // reading fails is dropped (the count goes back) and gets no order entry; the
 // failure goes no further. While a list is read its length is its count, so
 // no element beyond the count is ever made or copied; FinishList gives it its
 // stepped length when the list is not read to its end.
 template <class TRecord, class ReadFn>
-void ReadGuarded(std::vector<TRecord>& list, TRecord* dropInto, std::int32_t& count, std::int32_t kind,
-                 std::vector<TEntJwwIndex>& order, std::int32_t& written, ReadFn read) {
-  if (dropInto != nullptr) {
-    if (!read(*dropInto)) return;
-  } else {
-    TRecord& record = list.emplace_back();
-    if (!read(record)) {
-      list.pop_back();
-      return;
-    }
+void ReadGuarded(std::vector<TRecord>& list, std::int32_t& count, std::int32_t kind, std::vector<TEntJwwIndex>& order,
+                 std::int32_t& written, ReadFn read) {
+  TRecord& record = list.emplace_back();
+  if (!read(record)) {
+    list.pop_back();
+    return;
   }
-  ++count;
-  order[static_cast<std::size_t>(written)] = TEntJwwIndex{kind, count - 1};
-  ++written;
+  Counted(count, kind, order, written);
 }
 
 // Room for as many records as the list could still hold, but never more than
@@ -283,57 +351,56 @@ void FinishList(std::vector<TRecord>& list, std::int32_t count, bool readToEnd, 
 }
 
 // Reads count objects into lists (its order list already holds count
-// entries, its kind lists are empty); with drop, only the insertions are
-// kept and the other records are decoded into drop. Returns false when the
+// entries, its kind lists are empty); unless keepAll, only the insertions
+// are kept and the other records are passed over. Returns false when the
 // body reading must end: a failed tag read, or any read failure (the next
 // tag read would fail as well); failedKind then names the kind whose object
 // failed, or 0.
 template <class TLists>
-bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps,
-                 TDroppedRecords<TLists>* drop, std::int32_t& failedKind) {
+bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps, bool keepAll,
+                 std::int32_t& failedKind) {
   std::int32_t taken = 0;
   std::int32_t written = 0;
   auto& order = lists.Order;
   failedKind = kKindNone;
-  auto into = [drop](auto member) { return drop != nullptr ? &(drop->*member) : nullptr; };
-  using TDrop = TDroppedRecords<TLists>;
   while (taken < count) {
     const std::int32_t kind = ReadClassTag(c.In, c.Classes, c.EntityTags);
     if (c.In.Failed()) return false;
     // An unrecognised class: nothing of the object can be passed over, so
     // its first bytes are read as the next tag; it is not counted.
     if (kind == kKindNone) continue;
-    switch (kind) {
-      case kKindSen:
-        ReadGuarded(lists.Sen, into(&TDrop::Sen), lists.SenCount, kind, order, written,
-                    [&](TEntJwwSen& r) { return ReadSen(c, r); });
-        break;
-      case kKindEnko:
-        ReadGuarded(lists.Enko, into(&TDrop::Enko), lists.EnkoCount, kind, order, written,
-                    [&](TEntJwwEnko& r) { return ReadEnko(c, r); });
-        break;
-      case kKindTen:
-        ReadGuarded(lists.Ten, into(&TDrop::Ten), lists.TenCount, kind, order, written, [&](TEntJwwTen& r) {
-          return ReadTen(c, r, c.Version >= kLongFormVersion, steps.PointScaleWithoutTail);
-        });
-        break;
-      case kKindMoji:
-        ReadGuarded(lists.Moji, into(&TDrop::Moji), lists.MojiCount, kind, order, written,
-                    [&](auto& r) { return ReadMoji(c, r); });
-        break;
-      case kKindSunpo:
-        ReadGuarded(lists.Sunpo, into(&TDrop::Sunpo), lists.SunpoCount, kind, order, written,
-                    [&](auto& r) { return ReadSunpo(c, r); });
-        break;
-      case kKindSolid:
-        ReadGuarded(lists.Solid, into(&TDrop::Solid), lists.SolidCount, kind, order, written,
-                    [&](TEntJwwSolid& r) { return ReadSolid(c, r); });
-        break;
-      default:
-        // Insertions are always kept: the block tree is built from them.
-        ReadGuarded(lists.Block, static_cast<TEntJwwBlock*>(nullptr), lists.BlockCount, kind, order, written,
-                    [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
-        break;
+    if (!keepAll && kind != kKindBlock) {
+      if (PassRecord(c, kind)) Counted(CountOf(lists, kind), kind, order, written);
+    } else {
+      switch (kind) {
+        case kKindSen:
+          ReadGuarded(lists.Sen, lists.SenCount, kind, order, written, [&](TEntJwwSen& r) { return ReadSen(c, r); });
+          break;
+        case kKindEnko:
+          ReadGuarded(lists.Enko, lists.EnkoCount, kind, order, written,
+                      [&](TEntJwwEnko& r) { return ReadEnko(c, r); });
+          break;
+        case kKindTen:
+          ReadGuarded(lists.Ten, lists.TenCount, kind, order, written, [&](TEntJwwTen& r) {
+            return ReadTen(c, r, c.Version >= kLongFormVersion, steps.PointScaleWithoutTail);
+          });
+          break;
+        case kKindMoji:
+          ReadGuarded(lists.Moji, lists.MojiCount, kind, order, written, [&](auto& r) { return ReadMoji(c, r); });
+          break;
+        case kKindSunpo:
+          ReadGuarded(lists.Sunpo, lists.SunpoCount, kind, order, written, [&](auto& r) { return ReadSunpo(c, r); });
+          break;
+        case kKindSolid:
+          ReadGuarded(lists.Solid, lists.SolidCount, kind, order, written,
+                      [&](TEntJwwSolid& r) { return ReadSolid(c, r); });
+          break;
+        default:
+          // Insertions are always kept: the block tree is built from them.
+          ReadGuarded(lists.Block, lists.BlockCount, kind, order, written,
+                      [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
+          break;
+      }
     }
     ++taken;
     ++c.Classes.NextMapIndex;
@@ -411,9 +478,8 @@ bool ReadEntityObjects(TBodyContext& c, TLists& lists, std::int32_t count, const
     ReserveFor(lists.Solid, count, remaining, kKindSolid);
   }
   ReserveFor(lists.Block, count, remaining, kKindBlock);
-  TDroppedRecords<TLists> drop;
   std::int32_t failedKind = kKindNone;
-  const bool ok = ReadObjects(c, lists, count, steps, keepAll ? nullptr : &drop, failedKind);
+  const bool ok = ReadObjects(c, lists, count, steps, keepAll, failedKind);
   FinishLists(lists, ok, failedKind, steps, c.Kept);
   return ok;
 }
@@ -454,8 +520,7 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
   storedCount = count;
   const bool lf = c.Version >= kLongFormVersion;
   decltype(TDef::Entities) stage;
-  TDroppedRecords<decltype(TDef::Entities)> drop;
-  TDroppedRecords<decltype(TDef::Entities)>* dropInto = c.Kept == TKeptRecords::All ? nullptr : &drop;
+  const bool keepAll = c.Kept == TKeptRecords::All;
   for (std::int32_t k = 1; k <= count; ++k) {
     TDef& def = defs[static_cast<std::size_t>(k - 1)];
     // The definition's tag does not steer its reading; a new class only uses
@@ -485,7 +550,7 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
     // definition to the next, and then moved into lists of their exact length.
     std::swap(stage.Order, def.Entities.Order);
     std::int32_t failedKind = kKindNone;
-    const bool ok = ReadObjects(c, stage, entityCount, kDefinitionListSteps, dropInto, failedKind);
+    const bool ok = ReadObjects(c, stage, entityCount, kDefinitionListSteps, keepAll, failedKind);
     std::swap(stage.Order, def.Entities.Order);
     MoveStagedLists(stage, def.Entities);
     FinishLists(def.Entities, ok, failedKind, kDefinitionListSteps, c.Kept);

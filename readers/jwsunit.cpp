@@ -110,6 +110,7 @@ bool TJwsData::Load(ArchiveInput& in, TKeptRecords kept) {
   } catch (const std::bad_alloc&) {
     in.Fail();
   }
+  in.NoteLostBytes();
   BuildBlockTree();
   if (in.Failed()) {
     FailOffset_ = in.FailOffset();

@@ -98,6 +98,7 @@ bool TJwwData::LoadBytes(const void* data, std::size_t size, TKeptRecords kept) 
 bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
   AllocateHeaderTables();
   ReadHeader(in);
+  in.NoteLostBytes();
   if (in.Failed()) {
     FailOffset_ = in.FailOffset();
     BuildBlockTree();
@@ -114,6 +115,7 @@ bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
   } catch (const std::bad_alloc&) {
     in.Fail();
   }
+  in.NoteLostBytes();
   BuildBlockTree();
   // Any read failure makes the load fail, also one inside the very last
   // object, which the per-object guard alone would let pass.

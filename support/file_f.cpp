@@ -199,6 +199,10 @@ int ListFiles(const std::string& folder, const std::string& mask, bool includeFo
   return FileListCount;
 }
 
+bool NameMatchesMask(const std::string& mask, std::string_view name) {
+  return MaskMatches(text_map::AnsiUpper(mask), name);
+}
+
 int ListFolderTree(const std::string& folder, int folderLimit, bool* stoppedAtLimit,
                    const std::function<void(int folders)>& folderListed) {
   if (stoppedAtLimit != nullptr) *stoppedAtLimit = false;

@@ -103,6 +103,10 @@ void ClearListings();
 // not exist or cannot be read.
 int ListFiles(const std::string& folder, const std::string& mask, bool includeFolders);
 
+// Whether ListFiles with mask would list an entry of this name (CP932),
+// folders and hidden entries aside.
+bool NameMatchesMask(const std::string& mask, std::string_view name);
+
 // The most folders one ListFolderTree call lists. Links can make a small tree
 // look exponentially large (each of twenty folders holding two links to the
 // next is a million paths), so the walk ends there, as if the tree were done.

@@ -4,15 +4,18 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/search_step.h"
 #include "fixtures/drawing_writer.h"
 #include "fixtures/test_files.h"
 #include "platform/codepage.h"
+#include "support/file_f.h"
 
 namespace fs = std::filesystem;
 
@@ -294,3 +297,92 @@ TEST_F(CliTest, JsonEndsWithALineFeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing of the kind its extension names, with one block definition.
+std::string DrawingWithBlock(const fs::path& path, const std::string& name) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext != ".jws") return JwwWithBlock(name);
+  fixtures::DrawingBody body;
+  body.Definitions.push_back(fixtures::Definition(1, name));
+  const fixtures::WrittenDrawing drawing = fixtures::WriteJws(700, body);
+  return std::string(drawing.Bytes.begin(), drawing.Bytes.end());
+}
+
+// The block name of a drawing below top: its real path below top, in ASCII.
+std::string BlockNameFor(const fs::path& top, const fs::path& path) {
+  std::string name = fs::canonical(path).string().substr(fs::canonical(top).string().size() + 1);
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) c = '_';
+  return name;
+}
+
+// The rows and messages a folder row's walk gives: ListFiles of the folder,
+// then ListFolderTree and ListFiles of each of its folders, the names left
+// out told at the end; block names are the drawings' relative paths.
+std::pair<std::string, std::vector<std::string>> FolderRowWalk(const fs::path& top, bool recursive) {
+  std::string cp932Top;
+  EXPECT_TRUE(platform::FsNameToCp932(top.string() + "/", cp932Top));
+  std::vector<std::string> folders = {cp932Top};
+  ClearLeftOutNames();
+  std::vector<std::string> paths;
+  auto list = [&](const std::string& prefix) {
+    ListFiles(prefix, "*.jw*", false);
+    for (int i = 0; i < FileListCount; ++i)
+      if (DrawingKindOf(FileList[static_cast<std::size_t>(i)].Ext) != TDrawingKind::None)
+        paths.push_back(FileList[static_cast<std::size_t>(i)].FullPath);
+  };
+  list(cp932Top);
+  if (recursive) {
+    ListFolderTree(cp932Top);
+    std::vector<std::string> subs;
+    for (int i = 0; i < FolderTreeCount; ++i) subs.push_back(FolderTree[static_cast<std::size_t>(i)].FullPath + "/");
+    for (const std::string& sub : subs) list(sub);
+  }
+  std::string rows;
+  for (const std::string& p : paths) {
+    const std::string utf8 = platform::Cp932ToUtf8(p);
+    rows += utf8.substr(utf8.rfind('/') + 1) + "\t" + utf8 + "\t" + BlockNameFor(top, fixtures::Utf8Path(utf8)) + "\r\n";
+  }
+  std::vector<std::string> leftOut(LeftOutNames.begin(), LeftOutNames.end());
+  ClearLeftOutNames();
+  ClearListings();
+  return {rows, leftOut};
+}
+
+}  // namespace
+
+// The lister lists each folder once and takes its drawings and subfolders
+// from that one listing; it must find what a folder row finds, in the same
+// order: hidden folders, a link back up, a link to a sibling, other files
+// that match the mask, names CP932 cannot hold and drawings at every depth.
+TEST_F(CliTest, FolderWalkFindsWhatAFolderRowFinds) {
+  const fs::path top = dir_ / "top";
+  const char* drawings[] = {"a.jww",          "B.JWS",          "plan/b.jww",     "plan/a/x.jws",   "plan/a/y.jww",
+                            "plan/z/deep/d.jww", "elev/e.jww",  "elev/c.Jww",     ".hidden/h.jww",  "plan/.h2/i.jws",
+                            "\xE5\x9B\xB3\xE9\x9D\xA2/\xE9\x83\xA8\xE5\x93\x81.jww", "elev/a/aa.jws"};
+  for (const char* d : drawings) fixtures::WriteFileBytes(top / d, "");
+  for (const char* other : {"notes.jwk", "plan/x.jwf", "plan/readme.txt", "elev/a.jw"})
+    fixtures::WriteFileBytes(top / other, "not a drawing");
+  fixtures::WriteFileBytes(top / "plan" / "\xE2\x80\x94" / "em.jww", JwwWithBlock("EM"));
+  fixtures::WriteFileBytes(top / "elev" / "x\xE2\x80\x94y.jww", JwwWithBlock("EM2"));
+  for (const char* d : drawings) fixtures::WriteFileBytes(top / d, DrawingWithBlock(top / d, BlockNameFor(top, top / d)));
+  fs::create_directory_symlink(top, top / "plan" / "up");
+  fs::create_directory_symlink(top / "elev", top / "plan" / "z" / "to-elev");
+  // With 15 jobs, threads of the walk list the folders ahead of it.
+  for (const char* options : {"", "-r", "-r --jobs 15"}) {
+    SCOPED_TRACE(options);
+    const bool recursive = options[0] != '\0';
+    const auto [rows, leftOut] = FolderRowWalk(top, recursive);
+    EXPECT_EQ(leftOut.size(), recursive ? 3u : 0u);  // the folder, then the file through elev/ and its link
+    const CliRun r = Cli(std::string(options) + " '" + top.string() + "'");
+    EXPECT_EQ(r.Out, rows);
+    std::string messages;
+    for (const std::string& name : leftOut)
+      messages += "tessaro-cli: " + name + ": the name cannot be written in CP932, so it is left out\n";
+    EXPECT_EQ(r.Err, messages);
+    EXPECT_EQ(r.Status, leftOut.empty() ? 0 : 1);
+  }
+}

@@ -3,10 +3,16 @@
 // indexes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fixtures/drawing_writer.h"
+#include "platform/input_file.h"
 #include "readers/archive.h"
 #include "readers/archive_input.h"
 #include "readers/jwsunit.h"
@@ -194,3 +200,72 @@ TEST(ClassTag, OverlongClassNameFailsTheLoad) {
 }
 
 }  // namespace
+
+// A large file is read from its view; when another program shortens it
+// while it is read, the reading fails where the file now ends, not past it,
+// and nothing read there counts as the drawing's.
+TEST(ArchiveInputFile, ShortenedWhileReadFailsWhereTheFileEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a viewed file cannot be shortened on Windows";
+#else
+  const std::size_t size = 6u << 20;
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(1 + i % 251);
+  fixtures::TempFile file(bytes);
+  struct Case {
+    const char* what;
+    std::size_t cut;
+    std::size_t read;  // bytes read after the cut
+    bool fails;
+  };
+  for (const Case& c : {Case{"cut ahead of the cursor", 3u << 20, size, true},
+                        Case{"cut behind what is read", 3u << 20, 2u << 20, false}}) {
+    SCOPED_TRACE(c.what);
+    platform::InputFile f;
+    ASSERT_TRUE(f.Open(file.Path()));
+    ArchiveInput in;
+    in.AttachFile(f);
+    std::vector<std::uint8_t> got(size);
+    ASSERT_TRUE(in.Read(got.data(), 1u << 20));
+    ASSERT_EQ(::truncate(file.Path().c_str(), static_cast<off_t>(c.cut)), 0);
+    EXPECT_TRUE(in.Read(got.data(), c.read - (1u << 20)));
+    in.NoteLostBytes();
+    EXPECT_EQ(in.Failed(), c.fails);
+    if (c.fails) {
+      EXPECT_EQ(in.FailOffset(), c.cut);
+      EXPECT_FALSE(in.Skip(1));
+    }
+    in.Detach();
+    f.Close();
+    std::vector<std::uint8_t> whole(bytes);
+    std::FILE* out = std::fopen(file.Path().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(whole.data(), 1, whole.size(), out);
+    std::fclose(out);
+  }
+#endif
+}
+
+// Bytes appended to a file while it is read are not the drawing's: the
+// reading ends at the size the file had when it was opened, and the bytes
+// left never go below zero (they bound what counts may allocate).
+TEST(ArchiveInputFile, GrownWhileReadEndsAtTheSizeAtOpen) {
+  fixtures::TempFile file(std::vector<std::uint8_t>(10, 7));
+  platform::InputFile f;
+  ASSERT_TRUE(f.Open(file.Path()));
+  ArchiveInput in;
+  in.AttachFile(f);
+  {
+    std::FILE* out = std::fopen(file.Path().c_str(), "ab");
+    ASSERT_NE(out, nullptr);
+    const std::vector<std::uint8_t> more(5000, 9);
+    std::fwrite(more.data(), 1, more.size(), out);
+    std::fclose(out);
+  }
+  ASSERT_NE(in.Take(8), nullptr);
+  EXPECT_EQ(in.Remaining(), 2u);
+  EXPECT_EQ(in.Take(4), nullptr);
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(in.FailOffset(), 8u);
+  EXPECT_EQ(in.Remaining(), 0u);
+}

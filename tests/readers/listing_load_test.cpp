@@ -316,6 +316,63 @@ TEST(ListingLoad, GivesWhatTheFullLoadGivesOverEveryDrawing) {
   }
 }
 
+std::string_view TextOf(const TShortText& t) { return t.View(); }
+std::string_view TextOf(const std::string& t) { return t; }
+
+// What a full load from a file must share with the full load of its bytes.
+template <class TReader>
+std::string FullLoadSummary(const TReader& r, bool ok) {
+  std::string s = std::to_string(ok) + " " + std::to_string(r.FailOffset());
+  for (std::int32_t n : {r.Entities.SenCount, r.Entities.EnkoCount, r.Entities.TenCount, r.Entities.MojiCount,
+                         r.Entities.SunpoCount, r.Entities.SolidCount, r.Entities.BlockCount, r.BlockDefCount,
+                         r.BlockTreeCount})
+    s += " " + std::to_string(n);
+  if (r.Entities.MojiCount > 0) {
+    const auto& last = r.Entities.Moji[static_cast<std::size_t>(r.Entities.MojiCount - 1)];
+    s += " " + std::string(TextOf(last.Text)) + " " + std::to_string(last.SizeY);
+  }
+  for (std::int32_t i = 0; i < r.BlockDefCount; ++i) s += " " + r.BlockDef[static_cast<std::size_t>(i)].Name;
+  return s;
+}
+
+// A drawing of more than 4 MiB is read from a view of its file, through a
+// window of 2 MiB that moves on with the cursor: from its file it gives what
+// its bytes give, in full and for listing, whole and cut, records straddling
+// the window's edges and cuts near one (the window moves on from where the
+// cursor ran out, so its later edges lie within a few bytes of 2 MiB steps).
+TEST(ListingLoad, LargeDrawingsReadFromTheirFilesGiveWhatTheirBytesGive) {
+  fx::DrawingBody body;
+  for (int i = 0; i < 7000; ++i)
+    for (fx::Entity& e : EveryKind(1 + i % 2, 1000)) body.Entities.push_back(e);
+  body.Definitions = {fx::Definition(1, "door", EveryKind(2, 5)), fx::Definition(2, "window", {fx::Line(0, 0, 1, 1)})};
+  constexpr std::size_t kEdge = 6u << 20;
+  for (const bool jws : {false, true}) {
+    const fx::WrittenDrawing w = jws ? fx::WriteJws(700, body) : fx::WriteJww(700, body);
+    ASSERT_GT(w.Bytes.size(), kEdge + 4096);
+    const std::size_t lastDefinition = w.Layout.Definition.back().Start;
+    for (const std::size_t cut : {kEdge - 1, kEdge, kEdge + 1, kEdge + 45, lastDefinition + 20, w.Bytes.size()}) {
+      SCOPED_TRACE(std::string(jws ? "JWS" : "JWW") + " cut at " + std::to_string(cut));
+      const std::vector<std::uint8_t> bytes = w.Prefix(cut);
+      const fx::TempFile file(bytes, jws ? "large.jws" : "large.jww");
+      auto check = [&](auto& fromBytes, auto& fromFile, auto& listing) {
+        const bool bytesOk = fromBytes.LoadFromBytes(bytes.data(), bytes.size());
+        const bool fileOk = fromFile.LoadFromFile(file.Path());
+        EXPECT_EQ(FullLoadSummary(fromFile, fileOk), FullLoadSummary(fromBytes, bytesOk));
+        EXPECT_EQ(fileOk, cut == w.Bytes.size());
+        const bool listingOk = listing.LoadListingFromFile(file.Path());
+        EXPECT_EQ(Difference(fromBytes, bytesOk, listing, listingOk), "");
+      };
+      if (jws) {
+        TJwsData a, b, c;
+        check(a, b, c);
+      } else {
+        TJwwData a, b, c;
+        check(a, b, c);
+      }
+    }
+  }
+}
+
 // The listing load a second time, and after a full load, starts from the
 // reset state: no record of the earlier load is left in the dropped lists.
 TEST(ListingLoad, AfterAFullLoadHoldsNoRecordOfIt) {
