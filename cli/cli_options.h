@@ -17,6 +17,7 @@ struct TCliOptions {
   int Jobs = 1;
   bool Tree = false;
   std::string SvgDir;  // empty: no block pictures
+  std::string IndexFile;  // empty: no index
 };
 
 // Parses the command line. Returns true when the program should go on;

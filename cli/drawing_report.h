@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/search_step.h"
+#include "catalogue/indexed_drawing.h"
 #include "cli/work_list.h"
 #include "readers/jwwtype.h"
 
@@ -28,12 +30,22 @@ struct TDrawingReport {
   std::int32_t UsedDefCount = 0;
   // With --svg: a message for each block picture that could not be written.
   std::vector<std::string> PictureFailures;
+  // With --index: true when the rows and the outcome came from the index
+  // (the drawing was not opened); otherwise what the index is to keep of
+  // the drawing just read, when its identity could be taken.
+  bool FromIndex = false;
+  std::optional<TIndexedDrawing> ToIndex;
 };
 
 // What to learn from each drawing besides its listed names.
 struct TReportRequest {
   bool Tree = false;
   std::string SvgDir;  // file-system name of an existing folder; empty: no pictures
+  // With --index: every drawing read is loaded in full and kept for the
+  // index (ToIndex); one that Snapshot holds unchanged is taken from there
+  // instead, unless pictures are asked for, which need the records.
+  bool Indexing = false;
+  const TIndexSnapshot* Snapshot = nullptr;
 };
 
 // itemIndex is the drawing's position in the work list; it names its pictures.

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/index_run.h"
 #include "cli/parallel_read.h"
 #include "cli/report_writer.h"
 #include "platform/atomic_file.h"
@@ -68,6 +69,18 @@ int main(int argc, char** argv) {
     request.SvgDir = options.SvgDir;
   }
 
+  // The index is opened, and refused when it is not one, before anything is read.
+  TIndexRun index;
+  if (!options.IndexFile.empty()) {
+    std::string error;
+    if (!index.Open(options.IndexFile, error)) {
+      Warn(error);
+      return 1;
+    }
+    request.Indexing = true;
+    request.Snapshot = &index.Snapshot();
+  }
+
   // Rows for a console window are kept and written to it as text at the end.
   const bool toConsole = options.OutputFile.empty() && console.StdoutIsConsole();
   TReportWriter writer(options.OutputFile.empty() && !toConsole ? stdout : nullptr, options);
@@ -82,6 +95,7 @@ int main(int argc, char** argv) {
   };
   events.Report = [&](TDrawingReport& report, std::size_t found) {
     progress.Show(++done, found, report.Path);
+    if (request.Indexing) index.Take(report, options.Tree, request);
     if (!report.PictureFailures.empty()) {
       progress.Clear();
       for (const std::string& failure : report.PictureFailures) Warn(failure);
@@ -104,6 +118,13 @@ int main(int argc, char** argv) {
   if (!ReadInWalkOrder(options.Paths, options.Recursive, options.Jobs, request, events)) allLoaded = false;
   writer.End();
   progress.Clear();
+  if (request.Indexing) {
+    std::string error;
+    if (!index.Finish(error)) {
+      Warn(error);
+      allLoaded = false;
+    }
+  }
 
   if (!options.OutputFile.empty()) {
     const platform::AtomicWriteStatus status = platform::WriteFileAtomically(outputPath, writer.TakeOutput());
