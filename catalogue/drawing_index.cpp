@@ -140,10 +140,16 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
   const std::string leftAsItIs = "; it is left as it is (name another file with --index)";
 
   // Nothing is written before the file is known to be ours, or new.
+  // The three values are read in one transaction, so that another run
+  // making the index meanwhile is seen whole or not at all.
   std::int64_t applicationId = 0, version = 0, objects = 0;
   int rc = SQLITE_OK;
-  if (!QueryInt(db, "PRAGMA application_id", applicationId, rc) || !QueryInt(db, "PRAGMA user_version", version, rc) ||
-      !QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects, rc)) {
+  Exec(db, "BEGIN");
+  const bool read = QueryInt(db, "PRAGMA application_id", applicationId, rc) &&
+                    QueryInt(db, "PRAGMA user_version", version, rc) &&
+                    QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects, rc);
+  Exec(db, "COMMIT");
+  if (!read) {
     const int primary = rc & 0xFF;
     if (primary == SQLITE_NOTADB)
       error = name + " is not an index of tessaro-cli (not an SQLite database)" + leftAsItIs;
