@@ -25,8 +25,12 @@ const char* const kSchema[] = {
     " size INTEGER NOT NULL, write_ns INTEGER NOT NULL, change_ns INTEGER NOT NULL,"
     " volume INTEGER NOT NULL, file_id INTEGER NOT NULL, settled INTEGER NOT NULL,"
     " probed INTEGER NOT NULL, loaded INTEGER NOT NULL, fail_offset INTEGER NOT NULL, tree_cut INTEGER NOT NULL,"
-    " names BLOB NOT NULL,"       // the definitions' names, each a 32-bit length and its bytes
-    " insertions BLOB NOT NULL)",  // the drawing's own insertions, 59 bytes each
+    " names BLOB NOT NULL)",  // the definitions' names, each a 32-bit length and its bytes
+    // Apart, so that what every run reads stays small: the drawing's own
+    // insertions, 59 bytes each, read only for its tree.
+    "CREATE TABLE drawing_insertions ("
+    " drawing INTEGER PRIMARY KEY,"
+    " insertions BLOB NOT NULL)",
     "CREATE TABLE definition ("
     " drawing INTEGER NOT NULL,"
     " position INTEGER NOT NULL,"  // from 0, in the drawing's order
@@ -43,7 +47,7 @@ const char* const kSchema[] = {
 
 constexpr const char* kDrawingColumns =
     "id, path, kind, size, write_ns, change_ns, volume, file_id, settled, probed, loaded, fail_offset, tree_cut, "
-    "names, insertions";
+    "names, (SELECT insertions FROM drawing_insertions WHERE drawing_insertions.drawing = drawing.id)";
 
 class TStatement {
  public:
@@ -111,8 +115,8 @@ std::int64_t KindNumber(TDrawingKind k) { return k == TDrawingKind::Jww ? 1 : k 
 }  // namespace
 
 struct TDrawingIndex::TStatements {
-  TStatement AllDrawings, DrawingByPath, DrawingsInPathOrder, Definitions, ForgetDefinitions, ForgetDrawing,
-      InsertDrawing, InsertDefinition;
+  TStatement AllDrawings, DrawingByPath, DrawingsInPathOrder, Definitions, ForgetDefinitions, ForgetInsertions,
+      ForgetDrawing, InsertDrawing, InsertInsertions, InsertDefinition;
 };
 
 TDrawingIndex::~TDrawingIndex() {
@@ -166,7 +170,7 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
   if (applicationId == kApplicationId && version == kDrawingIndexVersion) {
     sqlite3_stmt* s = nullptr;
     std::string verdict;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(drawing)", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
       const unsigned char* t = sqlite3_column_text(s, 0);
       verdict = t != nullptr ? reinterpret_cast<const char*>(t) : "";
     } else {
@@ -194,7 +198,7 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
   if (ok && !(applicationId == kApplicationId && version == kDrawingIndexVersion)) {
     // A new file, or an index of another version: made afresh.
     ok = Exec(db, "DROP INDEX IF EXISTS definition_fingerprint") && Exec(db, "DROP TABLE IF EXISTS definition") &&
-         Exec(db, "DROP TABLE IF EXISTS drawing");
+         Exec(db, "DROP TABLE IF EXISTS drawing_insertions") && Exec(db, "DROP TABLE IF EXISTS drawing");
     for (const char* sql : kSchema) ok = ok && Exec(db, sql);
     ok = ok && Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()) &&
          Exec(db, ("PRAGMA user_version=" + std::to_string(kDrawingIndexVersion)).c_str());
@@ -215,7 +219,9 @@ bool TDrawingIndex::Prepare() {
   st_ = std::make_unique<TStatements>();
   const std::string columns = kDrawingColumns;
   const bool ok =
-      st_->AllDrawings.Prepare(db_, "SELECT " + columns + " FROM drawing") &&
+      st_->AllDrawings.Prepare(db_,
+                               "SELECT id, path, kind, size, write_ns, change_ns, volume, file_id, settled, probed, "
+                               "loaded, fail_offset, tree_cut, names FROM drawing") &&
       st_->DrawingByPath.Prepare(db_, "SELECT " + columns + " FROM drawing WHERE path = ?1") &&
       st_->DrawingsInPathOrder.Prepare(db_, "SELECT " + columns + " FROM drawing ORDER BY path") &&
       st_->Definitions.Prepare(db_,
@@ -223,11 +229,14 @@ bool TDrawingIndex::Prepare() {
                                "use_number, insertions FROM definition WHERE drawing = ?1 ORDER BY position") &&
       st_->ForgetDefinitions.Prepare(db_,
                                      "DELETE FROM definition WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
+      st_->ForgetInsertions.Prepare(
+          db_, "DELETE FROM drawing_insertions WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
       st_->ForgetDrawing.Prepare(db_, "DELETE FROM drawing WHERE path = ?1") &&
+      st_->InsertInsertions.Prepare(db_, "INSERT INTO drawing_insertions (drawing, insertions) VALUES (?1, ?2)") &&
       st_->InsertDrawing.Prepare(db_,
                                  "INSERT INTO drawing (path, kind, size, write_ns, change_ns, volume, file_id, settled, "
-                                 "probed, loaded, fail_offset, tree_cut, names, insertions) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)") &&
+                                 "probed, loaded, fail_offset, tree_cut, names) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)") &&
       st_->InsertDefinition.Prepare(db_,
                                     "INSERT INTO definition (drawing, position, name, block_number, header, fingerprint, "
                                     "cyclic, entity_count, used, use_number, insertions) "
@@ -253,7 +262,8 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
   d.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
   d.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
   std::vector<std::string> names;
-  return d.Kind != TDrawingKind::None && DecodeNames(Blob(s, 13), names) && DecodeInsertions(Blob(s, 14), d.Insertions) &&
+  return d.Kind != TDrawingKind::None && sqlite3_column_type(s, 14) != SQLITE_NULL && DecodeNames(Blob(s, 13), names) &&
+         DecodeInsertions(Blob(s, 14), d.Insertions) &&
          (d.Outcome.Probed || names.empty());
 }
 
@@ -358,7 +368,7 @@ bool TDrawingIndex::Forget(const std::string& cp932Path) {
 }
 
 bool TDrawingIndex::Write(const TIndexedDrawing& d) {
-  for (TStatement* q : {&st_->ForgetDefinitions, &st_->ForgetDrawing}) {
+  for (TStatement* q : {&st_->ForgetDefinitions, &st_->ForgetInsertions, &st_->ForgetDrawing}) {
     BindBlob(q->Get(), 1, d.Path);
     const int rc = sqlite3_step(q->Get());
     q->Reset();
@@ -384,11 +394,15 @@ bool TDrawingIndex::Write(const TIndexedDrawing& d) {
   sqlite3_bind_int64(s, 11, static_cast<std::int64_t>(d.Outcome.FailOffset));
   sqlite3_bind_int64(s, 12, d.Outcome.TreeCut ? 1 : 0);
   BindBlob(s, 13, namesBytes);
-  BindBlob(s, 14, insertionBytes);
   int rc = sqlite3_step(s);
   st_->InsertDrawing.Reset();
   if (rc != SQLITE_DONE) return Fail("writing the index");
   const std::int64_t id = sqlite3_last_insert_rowid(db_);
+  sqlite3_bind_int64(st_->InsertInsertions.Get(), 1, id);
+  BindBlob(st_->InsertInsertions.Get(), 2, insertionBytes);
+  rc = sqlite3_step(st_->InsertInsertions.Get());
+  st_->InsertInsertions.Reset();
+  if (rc != SQLITE_DONE) return Fail("writing the index");
   sqlite3_stmt* q = st_->InsertDefinition.Get();
   for (std::size_t i = 0; i < d.Definitions.size(); ++i) {
     const TIndexedDefinition& x = d.Definitions[i];
@@ -420,7 +434,7 @@ bool TDrawingIndex::Flush() {
   if (db_ == nullptr || st_ == nullptr) return false;
   bool ok = Exec(db_, "BEGIN IMMEDIATE") || Fail("writing the index");
   for (const std::string& path : pendingForgets_) {
-    for (TStatement* q : {&st_->ForgetDefinitions, &st_->ForgetDrawing}) {
+    for (TStatement* q : {&st_->ForgetDefinitions, &st_->ForgetInsertions, &st_->ForgetDrawing}) {
       if (!ok) break;
       BindBlob(q->Get(), 1, path);
       ok = sqlite3_step(q->Get()) == SQLITE_DONE || Fail("writing the index");
