@@ -77,7 +77,8 @@ std::string_view Blob(sqlite3_stmt* s, int column) {
 }
 
 void BindBlob(sqlite3_stmt* s, int i, std::string_view bytes) {
-  sqlite3_bind_blob64(s, i, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  // The bytes outlive the statement's step, so SQLite need not copy them.
+  sqlite3_bind_blob64(s, i, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
 }
 
 void PutBigEndian(std::string& out, std::uint64_t v) {
@@ -183,6 +184,9 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
     }
   }
 
+  // A new file gets pages large enough that most drawings' insertions fit
+  // on one (no effect on a file that has pages already).
+  Exec(db, "PRAGMA page_size=16384");
   sqlite3_stmt* wal = nullptr;
   if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &wal, nullptr) == SQLITE_OK) sqlite3_step(wal);
   sqlite3_finalize(wal);

@@ -24,6 +24,10 @@ class TIndexRun {
   // when this build has no index.
   bool Open(const std::string& fsPath, std::string& error);
   const TIndexSnapshot& Snapshot() const { return snapshot_; }
+  // The index itself, for what is asked across drawings (the reader side
+  // of catalogue/drawing_index.h); after Finish it holds every drawing of
+  // the run. Null in a build without an index.
+  TDrawingIndex* Index() { return index_.get(); }
 
   // Each report in walk order, before it is written: a drawing read is kept;
   // one taken from the index gets its tree from there when tree is asked for

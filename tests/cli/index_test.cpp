@@ -103,6 +103,8 @@ class IndexTest : public ::testing::Test {
         {names, path});
   }
 
+  void Damage(const fs::path& lib, std::size_t page);
+
   TempFolder folder_;
 };
 
@@ -245,6 +247,20 @@ TEST_F(IndexTest, WhatTheIndexKeepsBadlyIsReadAgainAndRepaired) {
   EXPECT_EQ(Count("SELECT count(*) FROM definition WHERE length(insertions) % 59 != 0"), 0);
 }
 
+// Makes the index of the library, then overwrites the inside of one of its
+// pages (0: the first, which holds the schema; 1: the first table's).
+void IndexTest::Damage(const fs::path& lib, std::size_t page) {
+  ASSERT_EQ(Cli(WithIndex("-r ."), lib).Status, 1);
+  Sql("PRAGMA wal_checkpoint(TRUNCATE)");
+  std::string bytes = ReadFileBytes(Index());
+  ASSERT_GT(bytes.size(), 100u);
+  const std::size_t stored = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+  const std::size_t pageSize = stored == 1 ? 65536 : stored;
+  ASSERT_GE(bytes.size(), (page + 1) * pageSize);
+  for (std::size_t i = page * pageSize + 100 + 8; i < (page + 1) * pageSize; i += 7) bytes[i] = static_cast<char>(0xA5);
+  WriteFileBytes(Index(), bytes);
+}
+
 TEST_F(IndexTest, AFileThatIsNoIndexIsRefusedAndLeftAsItIs) {
   const fs::path lib = folder_ / "lib";
   WriteLibrary(lib);
@@ -256,16 +272,8 @@ TEST_F(IndexTest, AFileThatIsNoIndexIsRefusedAndLeftAsItIs) {
   const std::vector<Case> cases = {
       {"a text file", [&] { WriteFileBytes(Index(), std::string(5000, 'x')); }, "not an SQLite database"},
       {"another program's database", [&] { Sql("CREATE TABLE notes (t TEXT)"); }, "another program"},
-      {"a damaged index",
-       [&] {
-         ASSERT_EQ(Cli(WithIndex("-r ."), lib).Status, 1);
-         Sql("PRAGMA wal_checkpoint(TRUNCATE)");
-         std::string bytes = ReadFileBytes(Index());
-         ASSERT_GT(bytes.size(), 3 * 4096u);
-         for (std::size_t i = 4096 + 8; i < 3 * 4096; i += 7) bytes[i] = static_cast<char>(0xA5);
-         WriteFileBytes(Index(), bytes);
-       },
-       "is damaged"},
+      {"an index with a damaged table", [&] { Damage(lib, 1); }, "is damaged"},
+      {"an index with a damaged schema", [&] { Damage(lib, 0); }, "is damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
