@@ -18,6 +18,7 @@ constexpr std::int64_t kApplicationId = 0x54535258;
 // drawing has waited this long: a killed run loses at most that much work.
 constexpr std::size_t kBatchDrawings = 256;
 constexpr auto kBatchAge = std::chrono::seconds(2);
+constexpr std::size_t kBatchesWaiting = 4;
 // How long a run waits for another run's transaction.
 constexpr int kBusyTimeoutMs = 60000;
 
@@ -174,10 +175,13 @@ class TDrawingIndex::TBatchWriter {
     return true;
   }
 
-  // False once a batch could not be written (error then says why).
+  // False once a batch could not be written (error then says why). Waits
+  // while a few batches wait already, so that a run that reads faster than
+  // the disk writes holds only a few batches in memory.
   bool Submit(TBatch batch, std::string& error) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return queue_.size() < kBatchesWaiting || failed_; });
       if (failed_) {
         error = error_;
         return false;

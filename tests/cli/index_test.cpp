@@ -318,6 +318,7 @@ void WriteManyDrawings(const fs::path& lib, int count) {
 TEST_F(IndexTest, AKilledRunLeavesAnIndexTheNextRunTrusts) {
   const fs::path lib = folder_ / "lib";
   WriteManyDrawings(lib, 3000);
+  LetSettle();  // so that the next run takes what the killed one kept
   const CliRun fresh = Cli("-r .", lib);
   ASSERT_EQ(fresh.Status, 0) << fresh.Err;
   const pid_t child = ::fork();
