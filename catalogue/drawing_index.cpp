@@ -384,7 +384,7 @@ bool TDrawingIndex::Prepare() {
 
 // A row of the drawing table (kDrawingColumns) into d, names and the
 // drawing's insertions included; false when its bytes do not decode.
-bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id) {
+bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id, std::vector<std::string>& names) {
   auto* s = static_cast<sqlite3_stmt*>(statement);
   id = sqlite3_column_int64(s, 0);
   d.Path = std::string(Blob(s, 1));
@@ -399,7 +399,6 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
   d.Outcome.Loaded = sqlite3_column_int64(s, 10) == 1;
   d.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
   d.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
-  std::vector<std::string> names;
   return d.Kind != TDrawingKind::None && sqlite3_column_type(s, 14) != SQLITE_NULL && DecodeNames(Blob(s, 13), names) &&
          DecodeInsertions(Blob(s, 14), d.Insertions) &&
          (d.Outcome.Probed || names.empty());
@@ -466,30 +465,43 @@ bool TDrawingIndex::Find(const std::string& cp932Path, TIndexedDrawing& drawing)
   BindBlob(q.Get(), 1, cp932Path);
   const int rc = sqlite3_step(q.Get());
   std::int64_t id = 0;
-  const bool found = rc == SQLITE_ROW && DecodeRow(q.Get(), drawing, id);
+  std::vector<std::string> names;
+  const bool found = rc == SQLITE_ROW && DecodeRow(q.Get(), drawing, id, names);
   q.Reset();
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail("reading the index");
-  return found && ReadDefinitions(id, drawing);
+  return found && ReadDefinitions(id, drawing) && Consistent(drawing, names);
 }
 
 bool TDrawingIndex::ForEach(const std::function<bool(const TIndexedDrawing&)>& visit) {
   // The drawings are collected first: the definitions' query cannot run
   // while this one is stepped through on the same statement cache.
-  std::vector<std::pair<std::int64_t, TIndexedDrawing>> drawings;
+  struct TRow {
+    std::int64_t Id = 0;
+    TIndexedDrawing Drawing;
+    std::vector<std::string> Names;
+  };
+  std::vector<TRow> rows;
   sqlite3_stmt* s = st_->DrawingsInPathOrder.Get();
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    TIndexedDrawing d;
-    std::int64_t id = 0;
-    if (DecodeRow(s, d, id)) drawings.emplace_back(id, std::move(d));
+    TRow row;
+    if (DecodeRow(s, row.Drawing, row.Id, row.Names)) rows.push_back(std::move(row));
   }
   st_->DrawingsInPathOrder.Reset();
   if (rc != SQLITE_DONE) return Fail("reading the index");
-  for (auto& [id, d] : drawings) {
-    if (!ReadDefinitions(id, d)) continue;
-    if (!visit(d)) break;
+  for (TRow& row : rows) {
+    if (!ReadDefinitions(row.Id, row.Drawing) || !Consistent(row.Drawing, row.Names)) continue;
+    if (!visit(row.Drawing)) break;
   }
   return true;
+}
+
+// The definitions kept for a drawing are those its listing names, one for one.
+bool TDrawingIndex::Consistent(const TIndexedDrawing& d, const std::vector<std::string>& names) {
+  bool same = d.Definitions.size() == names.size();
+  for (std::size_t i = 0; same && i < names.size(); ++i) same = d.Definitions[i].Name == names[i];
+  if (!same) error_ = "the index keeps definitions for " + d.Path + " that its listing does not name";
+  return same;
 }
 
 bool TDrawingIndex::Put(TIndexedDrawing drawing) {

@@ -63,7 +63,8 @@ class TDrawingIndex {
   bool Prepare();
   bool Fail(const char* what);
   bool Submit();
-  bool DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id);
+  bool DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id, std::vector<std::string>& names);
+  bool Consistent(const TIndexedDrawing& d, const std::vector<std::string>& names);
   bool ReadDefinitions(std::int64_t id, TIndexedDrawing& d);
 
   struct sqlite3* db_ = nullptr;

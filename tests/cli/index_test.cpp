@@ -232,6 +232,8 @@ TEST_F(IndexTest, EveryChangeOfAFileIsNoticed) {
     EXPECT_EQ(Cli(WithIndex(other), lib), Cli(other, lib)) << other;
 }
 
+// Each way the kept bytes of one drawing can be wrong: the drawing is read
+// again (its rows, tree and messages as fresh) and kept anew.
 TEST_F(IndexTest, WhatTheIndexKeepsBadlyIsReadAgainAndRepaired) {
   const fs::path lib = folder_ / "lib";
   WriteLibrary(lib);
@@ -239,12 +241,29 @@ TEST_F(IndexTest, WhatTheIndexKeepsBadlyIsReadAgainAndRepaired) {
   const std::string args = "-r --format json --tree .";
   const CliRun fresh = Cli(args, lib);
   ASSERT_EQ(Cli(WithIndex(args), lib), fresh);
-  Sql("UPDATE drawing SET names = x'ff' WHERE path = CAST('./a/touched.jww' AS BLOB)");
-  Sql("UPDATE definition SET insertions = x'0102' WHERE drawing = "
-      "(SELECT id FROM drawing WHERE path = CAST('./b/kept.jws' AS BLOB))");
-  EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
-  EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
-  EXPECT_EQ(Count("SELECT count(*) FROM definition WHERE length(insertions) % 59 != 0"), 0);
+  const std::string ofKept = "(SELECT id FROM drawing WHERE path = CAST('./b/kept.jws' AS BLOB))";
+  const std::vector<std::string> damages = {
+      "UPDATE drawing SET names = x'ff' WHERE path = CAST('./b/kept.jws' AS BLOB)",
+      "UPDATE drawing SET names = x'0100000041' WHERE path = CAST('./b/kept.jws' AS BLOB)",  // one name of five
+      "UPDATE drawing SET kind = 9 WHERE path = CAST('./b/kept.jws' AS BLOB)",
+      "UPDATE drawing SET probed = 0 WHERE path = CAST('./b/kept.jws' AS BLOB)",
+      "UPDATE definition SET insertions = x'0102' WHERE drawing = " + ofKept,
+      "UPDATE definition SET header = x'0102' WHERE drawing = " + ofKept,
+      "UPDATE definition SET fingerprint = x'0102' WHERE drawing = " + ofKept,
+      "UPDATE definition SET name = x'41' WHERE position = 2 AND drawing = " + ofKept,
+      "UPDATE definition SET position = 7 WHERE position = 2 AND drawing = " + ofKept,
+      "DELETE FROM definition WHERE position = 4 AND drawing = " + ofKept,
+      "UPDATE drawing_insertions SET insertions = x'010203' WHERE drawing = " + ofKept,
+      "DELETE FROM drawing_insertions WHERE drawing = " + ofKept,
+  };
+  for (const std::string& damage : damages) {
+    SCOPED_TRACE(damage);
+    Sql(damage);
+    EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
+    EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
+    EXPECT_EQ(Count("SELECT count(*) FROM definition WHERE drawing = " + ofKept), 5);
+  }
+  EXPECT_EQ(Cli(WithIndex("-r ."), lib), Cli("-r .", lib));
 }
 
 // Makes the index of the library, then overwrites the inside of one of its
