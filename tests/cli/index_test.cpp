@@ -168,7 +168,9 @@ TEST_F(IndexTest, EveryChangeOfAFileIsNoticed) {
   const fs::path lib = folder_ / "lib";
   WriteLibrary(lib);
   LetSettle();
-  const std::string args = "-r --format json --tree .";
+  // Without --tree: the tree would read the kept definitions as well, which
+  // tell a stale listing by themselves.
+  const std::string args = "-r --format json .";
   const CliRun first = Cli(WithIndex(args), lib);
   EXPECT_EQ(first, Cli(args, lib));
   EXPECT_EQ(first.Status, 1);  // the cut drawings
@@ -227,7 +229,7 @@ TEST_F(IndexTest, EveryChangeOfAFileIsNoticed) {
   EXPECT_EQ(Count("SELECT count(*) FROM drawing"), 10);
   LetSettle();
   EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
-  for (const std::string& other : {std::string("-r ."), std::string("-r --jobs 4 --encoding sjis ."),
+  for (const std::string& other : {std::string("-r ."), std::string("-r --tree --jobs 4 --encoding sjis ."),
                                    std::string("-r --format csv --limit 9 .")})
     EXPECT_EQ(Cli(WithIndex(other), lib), Cli(other, lib)) << other;
 }
