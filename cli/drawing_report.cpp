@@ -26,7 +26,8 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
       [&](auto& reader) {
         if (identified) report.ToIndex = IndexedDrawingOf(reader);
         if (!request.SvgDir.empty())
-          report.PictureFailures = WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName});
+          report.PictureFailures =
+              WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName, &report.PicturesCut});
         if (!request.Tree) return;
         for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
           const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];

@@ -30,6 +30,8 @@ struct TDrawingReport {
   std::int32_t UsedDefCount = 0;
   // With --svg: a message for each block picture that could not be written.
   std::vector<std::string> PictureFailures;
+  // With --svg: a message for each block picture a size bound cut short.
+  std::vector<std::string> PicturesCut;
   // With --index: true when the rows and the outcome came from the index
   // (the drawing was not opened); otherwise what the index is to keep of
   // the drawing just read, when its identity could be taken.
