@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -324,6 +325,46 @@ TEST_F(IndexTest, AnIndexOfAnotherVersionIsRebuilt) {
   EXPECT_EQ(Cli(WithIndex("-r ."), lib), fresh);
   EXPECT_EQ(Count("PRAGMA user_version"), 1);
   EXPECT_EQ(Count("SELECT count(*) FROM definition"), definitions);
+}
+
+// Drawings damaged every way: cut at many places and with bytes flipped,
+// from drawings with every kind of entity, nested definitions and a cycle.
+void WriteDamagedDrawings(const fs::path& lib) {
+  DrawingBody body;
+  body.Entities = {Line(0, 0, 10, 10), Arc(5, 5, 3), Point(1, 2, PlainBase(100, 1)), Text("font", "文字"),
+                   Dimension("100"), Solid(7, PlainBase(1, 10)), Insertion(1), Insertion(2, 5, 5, 2, 2, 0.5)};
+  body.Definitions = {Definition(1, "ONE", {Line(0, 0, 1, 1), Insertion(2), Text("f", "inner")}),
+                      Definition(2, "TWO@@SFIGORGFLAG", {Insertion(3), Arc(0, 0, 1)}),
+                      Definition(3, "THREE", {Insertion(1), Point(0, 0)}), Definition(4, "四")};
+  std::mt19937 random(7);
+  int n = 0;
+  for (const char* ext : {".jww", ".jws"}) {
+    for (std::int32_t version : {300, 700}) {
+      const WrittenDrawing d = std::string(ext) == ".jww" ? WriteJww(version, body) : WriteJws(version, body);
+      const std::string whole(d.Bytes.begin(), d.Bytes.end());
+      for (std::size_t cut = 1; cut < whole.size(); cut += 37)
+        WriteFileBytes(lib / ("cut" + std::to_string(version)) / ("d" + std::to_string(n++) + ext), whole.substr(0, cut));
+      for (int flips = 0; flips < 60; ++flips) {
+        std::string bytes = whole;
+        for (int k = 0; k < 3; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+        WriteFileBytes(lib / ("flip" + std::to_string(version)) / ("d" + std::to_string(n++) + ext), bytes);
+      }
+    }
+  }
+}
+
+TEST_F(IndexTest, DamagedDrawingsListTheSameFromTheIndex) {
+  const fs::path lib = folder_ / "lib";
+  WriteDamagedDrawings(lib);
+  LetSettle();
+  for (const std::string& args : {std::string("-r --format json --tree ."), std::string("-r --jobs 4 .")}) {
+    SCOPED_TRACE(args);
+    fs::remove(Index());
+    const CliRun fresh = Cli(args, lib);
+    EXPECT_EQ(fresh.Status, 1);
+    EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
+    EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
+  }
 }
 
 // Enough drawings that a run takes a while, so it can be killed half-way.
