@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
-#include <cstring>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -153,8 +153,8 @@ class TDrawingIndex::TBatchWriter {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     Exec(db_, "PRAGMA synchronous=NORMAL");
     const bool ok =
-        forgetDefinitions_.Prepare(db_,
-                                   "DELETE FROM definition WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
+        forgetDefinitions_.Prepare(
+            db_, "DELETE FROM definition WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
         forgetInsertions_.Prepare(
             db_, "DELETE FROM drawing_insertions WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
         forgetDrawing_.Prepare(db_, "DELETE FROM drawing WHERE path = ?1") &&
@@ -276,8 +276,7 @@ bool TDrawingIndex::Fail(const char* what) {
 std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, std::string& error) {
   std::unique_ptr<TDrawingIndex> index(new TDrawingIndex);
   const std::string name = "the index " + fsPath;
-  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     error = name + " cannot be opened: " + (index->db_ != nullptr ? sqlite3_errmsg(index->db_) : "out of memory");
     return nullptr;
   }
@@ -313,7 +312,8 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
   if (applicationId == kApplicationId && version == kDrawingIndexVersion) {
     sqlite3_stmt* s = nullptr;
     std::string verdict;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(drawing)", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(drawing)", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
       const unsigned char* t = sqlite3_column_text(s, 0);
       verdict = t != nullptr ? reinterpret_cast<const char*>(t) : "";
     } else {
@@ -340,7 +340,8 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
     error = name + " cannot be written: " + sqlite3_errmsg(db);
     return nullptr;
   }
-  bool ok = QueryInt(db, "PRAGMA application_id", applicationId, rc) && QueryInt(db, "PRAGMA user_version", version, rc);
+  bool ok =
+      QueryInt(db, "PRAGMA application_id", applicationId, rc) && QueryInt(db, "PRAGMA user_version", version, rc);
   if (ok && !(applicationId == kApplicationId && version == kDrawingIndexVersion)) {
     // A new file, or an index of another version: made afresh.
     ok = Exec(db, "DROP INDEX IF EXISTS definition_fingerprint") && Exec(db, "DROP TABLE IF EXISTS definition") &&
@@ -400,8 +401,7 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
   d.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
   d.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
   return d.Kind != TDrawingKind::None && sqlite3_column_type(s, 14) != SQLITE_NULL && DecodeNames(Blob(s, 13), names) &&
-         DecodeInsertions(Blob(s, 14), d.Insertions) &&
-         (d.Outcome.Probed || names.empty());
+         DecodeInsertions(Blob(s, 14), d.Insertions) && (d.Outcome.Probed || names.empty());
 }
 
 bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
@@ -588,4 +588,3 @@ bool TDrawingIndex::TBatchWriter::Write(const TIndexedDrawing& d, std::string& e
   }
   return true;
 }
-

@@ -28,8 +28,8 @@ fx::DrawingBody Nested() {
   fx::DrawingBody body;
   body.Entities = {fx::Insertion(5, 10, 0), fx::Line(0, 0, 1, 1), fx::Insertion(5, 20, 0, 2, 3, 0.5)};
   body.Definitions = {fx::Definition(5, "P", {fx::Line(0, 0, 1, 1), fx::Insertion(7, 1, 1), fx::Insertion(99)}),
-                      fx::Definition(7, "Q@@SFIGORGFLAGx", {fx::Arc(0, 0, 2)}), fx::Definition(9, "R", {fx::Insertion(7)}),
-                      fx::Definition(7, "Q2")};
+                      fx::Definition(7, "Q@@SFIGORGFLAGx", {fx::Arc(0, 0, 2)}),
+                      fx::Definition(9, "R", {fx::Insertion(7)}), fx::Definition(7, "Q2")};
   return body;
 }
 

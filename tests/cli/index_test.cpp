@@ -14,9 +14,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,8 +100,7 @@ class IndexTest : public ::testing::Test {
   // 424242.
   void MakeStale(const std::string& path) {
     const std::string names = std::string("\x05\0\0\0STALE", 9);
-    Sql("UPDATE drawing SET names = ?1, probed = 1, loaded = 0, fail_offset = 424242 WHERE path = ?2",
-        {names, path});
+    Sql("UPDATE drawing SET names = ?1, probed = 1, loaded = 0, fail_offset = 424242 WHERE path = ?2", {names, path});
   }
 
   void Damage(const fs::path& lib, std::size_t page);
@@ -147,9 +146,15 @@ void LetSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 TEST_F(IndexTest, RealDrawingsListTheSameFromTheIndexInEveryFormat) {
   if (!fs::exists(kRealDir / "expected-rows.txt")) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
   const std::string folders = "'文字部品' '平面' '立面'";
-  const std::vector<std::string> variants = {
-      "",           "--encoding sjis", "--format csv",      "--format json",      "--tree",
-      "--format json --tree", "--jobs 4", "--limit 7", "--jobs 3 --limit 20 --format csv --encoding sjis"};
+  const std::vector<std::string> variants = {"",
+                                             "--encoding sjis",
+                                             "--format csv",
+                                             "--format json",
+                                             "--tree",
+                                             "--format json --tree",
+                                             "--jobs 4",
+                                             "--limit 7",
+                                             "--jobs 3 --limit 20 --format csv --encoding sjis"};
   for (const std::string& v : variants) {
     SCOPED_TRACE(v);
     fs::remove(Index());
@@ -180,17 +185,17 @@ TEST_F(IndexTest, EveryChangeOfAFileIsNoticed) {
   // The index is used: what it keeps for an unchanged drawing is listed.
   MakeStale("./a/witness.jww");
   const CliRun witnessed = Cli(WithIndex(args), lib);
-  EXPECT_NE(witnessed.Err.find("./a/witness.jww: reading stopped at byte 424242"), std::string::npos)
-      << witnessed.Err;
+  EXPECT_NE(witnessed.Err.find("./a/witness.jww: reading stopped at byte 424242"), std::string::npos) << witnessed.Err;
 
   // Every change of a file, each made so that only one part of the
   // identity tells it; what the index keeps for them is made stale first,
   // so a change that went unnoticed would show.
-  for (const char* p : {"./a/witness.jww", "./a/touched.jww", "./a/replaced.jww", "./a/grown.jws",
-                        "./a/same-size.jww", "./a/deleted.jww"})
+  for (const char* p : {"./a/witness.jww", "./a/touched.jww", "./a/replaced.jww", "./a/grown.jws", "./a/same-size.jww",
+                        "./a/deleted.jww"})
     MakeStale(p);
   // touched: the same bytes, a new modification time
-  fs::last_write_time(lib / "a" / "touched.jww", fs::last_write_time(lib / "a" / "touched.jww") + std::chrono::seconds(1));
+  fs::last_write_time(lib / "a" / "touched.jww",
+                      fs::last_write_time(lib / "a" / "touched.jww") + std::chrono::seconds(1));
   // witness: rewritten with the same bytes (the same size and time, restored)
   {
     const auto time = fs::last_write_time(lib / "a" / "witness.jww");
@@ -331,8 +336,9 @@ TEST_F(IndexTest, AnIndexOfAnotherVersionIsRebuilt) {
 // from drawings with every kind of entity, nested definitions and a cycle.
 void WriteDamagedDrawings(const fs::path& lib) {
   DrawingBody body;
-  body.Entities = {Line(0, 0, 10, 10), Arc(5, 5, 3), Point(1, 2, PlainBase(100, 1)), Text("font", "文字"),
-                   Dimension("100"), Solid(7, PlainBase(1, 10)), Insertion(1), Insertion(2, 5, 5, 2, 2, 0.5)};
+  body.Entities = {
+      Line(0, 0, 10, 10),         Arc(5, 5, 3), Point(1, 2, PlainBase(100, 1)), Text("font", "文字"), Dimension("100"),
+      Solid(7, PlainBase(1, 10)), Insertion(1), Insertion(2, 5, 5, 2, 2, 0.5)};
   body.Definitions = {Definition(1, "ONE", {Line(0, 0, 1, 1), Insertion(2), Text("f", "inner")}),
                       Definition(2, "TWO@@SFIGORGFLAG", {Insertion(3), Arc(0, 0, 1)}),
                       Definition(3, "THREE", {Insertion(1), Point(0, 0)}), Definition(4, "四")};
@@ -343,7 +349,8 @@ void WriteDamagedDrawings(const fs::path& lib) {
       const WrittenDrawing d = std::string(ext) == ".jww" ? WriteJww(version, body) : WriteJws(version, body);
       const std::string whole(d.Bytes.begin(), d.Bytes.end());
       for (std::size_t cut = 1; cut < whole.size(); cut += 37)
-        WriteFileBytes(lib / ("cut" + std::to_string(version)) / ("d" + std::to_string(n++) + ext), whole.substr(0, cut));
+        WriteFileBytes(lib / ("cut" + std::to_string(version)) / ("d" + std::to_string(n++) + ext),
+                       whole.substr(0, cut));
       for (int flips = 0; flips < 60; ++flips) {
         std::string bytes = whole;
         for (int k = 0; k < 3; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
@@ -394,7 +401,8 @@ TEST_F(IndexTest, AKilledRunLeavesAnIndexTheNextRunTrusts) {
   }
   // Killed once its first batches are in.
   const auto start = std::chrono::steady_clock::now();
-  while (Count("SELECT count(*) FROM drawing") < 256 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+  while (Count("SELECT count(*) FROM drawing") < 256 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::kill(child, SIGKILL);
   int status = 0;
