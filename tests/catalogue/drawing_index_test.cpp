@@ -258,6 +258,10 @@ TEST(DrawingIndex, WhatIsPutComesBackWholeAndInPathOrder) {
   EXPECT_FALSE(index->Find(kept.Path, back));
 }
 
+#else
+
+TEST(DrawingIndex, ThisBuildHasNoIndex) { GTEST_SKIP() << "built without SQLite: there is no index to test"; }
+
 #endif
 
 }  // namespace
