@@ -87,6 +87,10 @@ bool ParseCliOptions(int argc, char** argv, TCliOptions& options, int& exitCode)
   app.add_option("--svg", options.SvgDir,
                  "Also write a picture of every block definition as an SVG file into DIR (created if missing)")
       ->type_name("DIR");
+  app.add_option("--index", options.IndexFile,
+                 "Keep what is read in the index FILE (SQLite, made if missing) and take every drawing that has not "
+                 "changed since from there, without opening it")
+      ->type_name("FILE");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -5,6 +5,7 @@
 #include "cli/block_pictures.h"
 #include "platform/access.h"
 #include "platform/codepage.h"
+#include "platform/file_identity.h"
 #include "support/file_f.h"
 
 namespace {
@@ -18,8 +19,7 @@ void CopyTree(const TReader& reader, TDrawingReport& report) {
   }
   report.Tree.reserve(static_cast<std::size_t>(reader.BlockTreeCount));
   for (std::int32_t k = 0; k < reader.BlockTreeCount; ++k) {
-    const TEntJwwBlockTree& n = reader.BlockTree[static_cast<std::size_t>(k)];
-    report.Tree.push_back({n.Level, n.ParentIndex, n.BlockNumber, n.DefIndex, n.X, n.Y, n.M11, n.M12, n.M21, n.M22});
+    report.Tree.push_back(ReportNodeOf(reader.BlockTree[static_cast<std::size_t>(k)]));
   }
   report.UsedDefCount = reader.UsedDefCount;
 }
@@ -33,6 +33,10 @@ std::size_t TreeBytes(const TReader& reader) {
 }
 
 }  // namespace
+
+TReportNode ReportNodeOf(const TEntJwwBlockTree& n) {
+  return {n.Level, n.ParentIndex, n.BlockNumber, n.DefIndex, n.X, n.Y, n.M11, n.M12, n.M21, n.M22};
+}
 
 const std::string& TDrawingReport::NodeName(const TReportNode& node) const {
   static const std::string kNone;
@@ -54,11 +58,24 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
   TDrawingReport report;
   report.Path = item.Path;
   report.FileName = FileNameOf(item.Path);
+  if (request.Snapshot != nullptr && request.SvgDir.empty()) {
+    if (const TIndexedListing* kept = request.Snapshot->Unchanged(item.Path, item.Kind)) {
+      report.FromIndex = true;
+      report.Outcome = kept->Outcome;
+      report.Blocks.reserve(kept->Names.size());
+      for (const std::string& name : kept->Names) report.Blocks.push_back(TrimBlockName(name));
+      return report;  // the tree, when asked for, is rebuilt from the index by the caller
+    }
+  }
+  platform::TFileIdentity identity;
+  bool settled = false;
+  const bool identified = request.Indexing && IdentityBeforeReading(item.Path, identity, settled);
   bool copyOutOfMemory = false;
   report.Outcome = ReadDrawing(
       readers, item.Kind, item.Path,
       [&](auto& reader) {
         report.ReaderTreeBytes = TreeBytes(reader);
+        if (identified) report.ToIndex = IndexedDrawingOf(reader);
         if (!request.SvgDir.empty()) {
           try {
             report.PictureFailures =
@@ -83,9 +100,21 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
         return true;
       },
       // Pictures draw the entity records; the rows and the tree need only the
-      // definitions and the insertions, which the listing load keeps.
-      request.SvgDir.empty() ? TLoadDepth::Listing : TLoadDepth::Full);
+      // definitions and the insertions, which the listing load keeps. The
+      // index keeps the fingerprints, which need the records too.
+      request.SvgDir.empty() && !request.Indexing ? TLoadDepth::Listing : TLoadDepth::Full);
   if (copyOutOfMemory) report.Outcome.TreeOutOfMemory = true;
   report.Unreadable = !report.Outcome.Probed && !platform::FileReadable(item.Path);
+  if (identified) {
+    if (!report.ToIndex) report.ToIndex.emplace();  // not a drawing: kept as such, so as not to be probed again
+    // A file that changed while it was read is read again next time.
+    platform::TFileIdentity after;
+    if (!platform::FileIdentityOf(item.Path, after) || !(after == identity)) settled = false;
+    report.ToIndex->Path = item.Path;
+    report.ToIndex->Kind = item.Kind;
+    report.ToIndex->Identity = identity;
+    report.ToIndex->Settled = settled;
+    report.ToIndex->Outcome = report.Outcome;
+  }
   return report;
 }

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/search_step.h"
+#include "catalogue/indexed_drawing.h"
 #include "cli/work_list.h"
 #include "readers/jwwtype.h"
 
@@ -31,6 +33,9 @@ struct TReportNode {
   double M11 = 0, M12 = 0, M21 = 0, M22 = 0;
 };
 
+// A block tree node as a report keeps it (the name stays with its definition).
+TReportNode ReportNodeOf(const TEntJwwBlockTree& node);
+
 struct TDrawingReport {
   std::string Path;      // CP932
   std::string FileName;  // CP932
@@ -51,6 +56,11 @@ struct TDrawingReport {
   std::vector<std::string> PictureFailures;
   // With --svg: a message for each block picture a size bound cut short.
   std::vector<std::string> PicturesCut;
+  // With --index: true when the rows and the outcome came from the index
+  // (the drawing was not opened); otherwise what the index is to keep of
+  // the drawing just read, when its identity could be taken.
+  bool FromIndex = false;
+  std::optional<TIndexedDrawing> ToIndex;
 
   // The name of the definition a node inserts; empty for a node without one.
   const std::string& NodeName(const TReportNode& node) const;
@@ -63,6 +73,11 @@ struct TDrawingReport {
 struct TReportRequest {
   bool Tree = false;
   std::string SvgDir;  // file-system name of an existing folder; empty: no pictures
+  // With --index: every drawing read is loaded in full and kept for the
+  // index (ToIndex); one that Snapshot holds unchanged is taken from there
+  // instead, unless pictures are asked for, which need the records.
+  bool Indexing = false;
+  const TIndexSnapshot* Snapshot = nullptr;
 };
 
 // itemIndex is the drawing's position in the work list; it names its pictures.

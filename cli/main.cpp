@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/index_run.h"
 #include "cli/parallel_read.h"
 #include "cli/picture_names.h"
 #include "cli/report_writer.h"
@@ -76,6 +77,18 @@ int main(int argc, char** argv) {
     request.SvgDir = options.SvgDir;
   }
 
+  // The index is opened, and refused when it is not one, before anything is read.
+  TIndexRun index;
+  if (!options.IndexFile.empty()) {
+    std::string error;
+    if (!index.Open(options.IndexFile, error)) {
+      Warn(error);
+      return 1;
+    }
+    request.Indexing = true;
+    request.Snapshot = &index.Snapshot();
+  }
+
   // Rows for a console window are kept and written to it as text at the end.
   const bool toConsole = options.OutputFile.empty() && console.StdoutIsConsole();
   const bool toTerminal = options.OutputFile.empty() && (toConsole || platform::StdoutIsTerminal());
@@ -91,6 +104,7 @@ int main(int argc, char** argv) {
   };
   events.Report = [&](TDrawingReport& report, std::size_t found) {
     progress.Show(++done, found, report.Path);
+    if (request.Indexing) index.Take(report, options.Tree, request);
     // A cut picture is written and says so; it does not make the run fail.
     if (!report.PicturesCut.empty()) {
       progress.Clear();
@@ -128,6 +142,13 @@ int main(int argc, char** argv) {
   if (!ReadInWalkOrder(options.Paths, options.Recursive, options.Jobs, request, events)) allLoaded = false;
   writer.End();
   progress.Clear();
+  if (request.Indexing) {
+    std::string error;
+    if (!index.Finish(error)) {
+      Warn(error);
+      allLoaded = false;
+    }
+  }
 
   if (!options.OutputFile.empty()) {
     const platform::AtomicWriteStatus status = platform::WriteFileAtomically(outputPath, writer.TakeOutput());

@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  libcli11-dev nlohmann-json3-dev
+  # the fingerprint of a block definition (xxHash) and the index of a library (SQLite)
+  libxxhash-dev libsqlite3-dev clang-14 libfuzzer-14-dev libclang-rt-14-dev
   # the window program: Qt 6 Widgets, its X11 platform plugin, Qt's own translations
   # and a Japanese font so the window texts show as glyphs
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxcb1-dev fonts-ipafont-gothic
