@@ -17,6 +17,8 @@ struct TCliOptions {
   int Jobs = 1;
   bool Tree = false;
   std::string SvgDir;  // empty: no block pictures
+  std::string CatalogueDir;   // empty: no catalogue page
+  std::string CatalogueJson;  // empty: no catalogue data file
 };
 
 // Parses the command line. Returns true when the program should go on;

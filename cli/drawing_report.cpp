@@ -1,5 +1,6 @@
 #include "cli/drawing_report.h"
 
+#include "catalogue/catalogue_read.h"
 #include "cli/block_pictures.h"
 #include "support/file_f.h"
 
@@ -13,6 +14,14 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
       [&](auto& reader) {
         if (!request.SvgDir.empty())
           report.PictureFailures = WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName});
+        if (request.Catalogue) {
+          report.CatalogueDefinitions = CatalogueDefinitions(reader);
+          if (request.PictureClaims != nullptr) {
+            std::vector<std::string> failures = WriteCataloguePictures(reader, report.CatalogueDefinitions,
+                                                                       request.CatalogueDir, *request.PictureClaims);
+            report.PictureFailures.insert(report.PictureFailures.end(), failures.begin(), failures.end());
+          }
+        }
         if (!request.Tree) return;
         for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
           const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
@@ -25,8 +34,9 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
         report.Blocks.push_back(std::move(name));
         return true;
       },
-      // Pictures draw the entity records; the rows and the tree need only the
-      // definitions and the insertions, which the listing load keeps.
-      request.SvgDir.empty() ? TLoadDepth::Listing : TLoadDepth::Full);
+      // Pictures and fingerprints take the entity records; the rows and the
+      // tree need only the definitions and the insertions, which the listing
+      // load keeps.
+      request.SvgDir.empty() && !request.Catalogue ? TLoadDepth::Listing : TLoadDepth::Full);
   return report;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/search_step.h"
+#include "catalogue/catalogue_data.h"
+#include "catalogue/catalogue_pictures.h"
 #include "cli/work_list.h"
 #include "readers/jwwtype.h"
 
@@ -28,12 +30,19 @@ struct TDrawingReport {
   std::int32_t UsedDefCount = 0;
   // With --svg: a message for each block picture that could not be written.
   std::vector<std::string> PictureFailures;
+  // With a catalogue: every definition's entry, in list order.
+  std::vector<TCatalogueDefinition> CatalogueDefinitions;
 };
 
 // What to learn from each drawing besides its listed names.
 struct TReportRequest {
   bool Tree = false;
   std::string SvgDir;  // file-system name of an existing folder; empty: no pictures
+  bool Catalogue = false;
+  // With a catalogue page: its folder (file-system name; its "pictures"
+  // folder exists) and the contents already drawn, shared by all readers.
+  std::string CatalogueDir;
+  TPictureClaims* PictureClaims = nullptr;
 };
 
 // itemIndex is the drawing's position in the work list; it names its pictures.

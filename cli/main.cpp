@@ -9,6 +9,9 @@
 #include "cli/console.h"
 #include "cli/parallel_read.h"
 #include "cli/report_writer.h"
+#include "catalogue/catalogue_data.h"
+#include "catalogue/catalogue_page.h"
+#include "catalogue/catalogue_pictures.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/memory.h"
@@ -67,6 +70,26 @@ int main(int argc, char** argv) {
     }
     request.SvgDir = options.SvgDir;
   }
+  // The catalogue's folder and its pictures' folder likewise.
+  std::string catalogueJsonPath;
+  if (!options.CatalogueJson.empty() && !platform::FsNameToCp932(options.CatalogueJson, catalogueJsonPath)) {
+    Warn(options.CatalogueJson + ": the name cannot be written in CP932");
+    return 1;
+  }
+  TPictureClaims pictureClaims;
+  if (!options.CatalogueDir.empty()) {
+    std::error_code error;
+    const std::filesystem::path pictures = std::filesystem::path(options.CatalogueDir) / "pictures";
+    std::filesystem::create_directories(pictures, error);
+    if (!std::filesystem::is_directory(pictures, error)) {
+      Warn(options.CatalogueDir + ": the catalogue folder cannot be created");
+      return 1;
+    }
+    request.CatalogueDir = options.CatalogueDir;
+    request.PictureClaims = &pictureClaims;
+  }
+  request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
+  TCatalogue catalogue;
 
   // Rows for a console window are kept and written to it as text at the end.
   const bool toConsole = options.OutputFile.empty() && console.StdoutIsConsole();
@@ -94,6 +117,14 @@ int main(int argc, char** argv) {
       allLoaded = false;
     }
     const long long written = writer.Write(report, rowsLeft);
+    // The catalogue holds what was listed: a drawing's definitions up to the
+    // row limit.
+    if (request.Catalogue && report.Outcome.Probed) {
+      std::vector<TCatalogueDefinition>& definitions = report.CatalogueDefinitions;
+      if (static_cast<long long>(definitions.size()) > written) definitions.resize(static_cast<std::size_t>(written));
+      catalogue.Add({report.Path, report.FileName, report.Outcome.Loaded, report.Outcome.FailOffset,
+                     std::move(definitions)});
+    }
     if (rowsLeft >= 0) {
       rowsLeft -= written;
       if (rowsLeft == 0) return false;
@@ -104,6 +135,22 @@ int main(int argc, char** argv) {
   if (!ReadInWalkOrder(options.Paths, options.Recursive, options.Jobs, request, events)) allLoaded = false;
   writer.End();
   progress.Clear();
+
+  if (request.Catalogue) {
+    const std::string json =
+        CatalogueJson(catalogue, !options.CatalogueDir.empty(), std::string("tessaro-cli ") + TESSARO_VERSION);
+    if (!options.CatalogueDir.empty()) {
+      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, json)) {
+        Warn(failure);
+        allLoaded = false;
+      }
+    }
+    if (!catalogueJsonPath.empty() &&
+        platform::WriteFileAtomically(catalogueJsonPath, json) != platform::AtomicWriteStatus::Written) {
+      Warn(options.CatalogueJson + ": cannot be written");
+      allLoaded = false;
+    }
+  }
 
   if (!options.OutputFile.empty()) {
     const platform::AtomicWriteStatus status = platform::WriteFileAtomically(outputPath, writer.TakeOutput());

@@ -1,0 +1,84 @@
+#include "catalogue/catalogue_pictures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/codepage.h"
+#include "preview/block_preview.h"
+#include "preview/svg_writer.h"
+
+namespace {
+
+// A card's picture is small on the page: bounded well below what the
+// results window's preview allows, and all pictures of one drawing share a
+// budget, so a drawing of very many definitions that each insert much stays
+// quick to catalogue and its pictures quick to show.
+constexpr std::size_t kPicturePrimitives = 100000;
+constexpr std::size_t kPicturePoints = 400000;
+
+struct TDrawingBudget {
+  std::size_t Visits = 20000000;
+  std::size_t Primitives = 400000;
+  std::size_t Points = 1600000;
+};
+
+void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
+
+bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (out) return true;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);  // no half-written picture stays
+  return false;
+}
+
+template <class TReader>
+std::vector<std::string> WritePictures(const TReader& drawing, const std::vector<TCatalogueDefinition>& definitions,
+                                       const std::string& dir, TPictureClaims& claims) {
+  std::vector<std::string> failures;
+  TDrawingBudget budget;
+  for (const TCatalogueDefinition& def : definitions) {
+    if (!claims.Claim(def.Fingerprint)) continue;
+    TPreviewLimits limits;
+    limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
+    limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
+    limits.MaxPolylinePoints = std::min(kPicturePoints, budget.Points);
+    const TBlockPreview preview = BuildBlockPreview(drawing, def.Index, limits);
+    std::size_t points = 0;
+    for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
+    Take(budget.Visits, preview.EntitiesVisited);
+    Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
+    Take(budget.Points, points);
+    const std::filesystem::path path = std::filesystem::path(dir) / CataloguePicturePath(def.Fingerprint);
+    if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(def.Name))))
+      failures.push_back(path.string() + ": the block picture cannot be written");
+  }
+  return failures;
+}
+
+}  // namespace
+
+bool TPictureClaims::Claim(const std::string& fingerprint) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return claimed_.insert(fingerprint).second;
+}
+
+std::vector<std::string> WriteCataloguePictures(const TJwwData& drawing,
+                                                const std::vector<TCatalogueDefinition>& definitions,
+                                                const std::string& dir, TPictureClaims& claims) {
+  return WritePictures(drawing, definitions, dir, claims);
+}
+
+std::vector<std::string> WriteCataloguePictures(const TJwsData& drawing,
+                                                const std::vector<TCatalogueDefinition>& definitions,
+                                                const std::string& dir, TPictureClaims& claims) {
+  return WritePictures(drawing, definitions, dir, claims);
+}
