@@ -348,7 +348,7 @@
   // ---- The list: only the rows of cards in view are in the page ----
 
   const kCardMinWidth = 230;
-  const kCardHeight = 330;
+  const kCardHeight = 300; // as .card's height in catalogue.css
   const kGap = 12;
   let visible = []; // block indices, in the order shown
   let columns = 1;
