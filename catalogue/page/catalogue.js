@@ -233,9 +233,38 @@
       box.classList.add('missing');
       box.textContent = '図を開けません';
     });
-    img.src = src;
     box.appendChild(img);
+    queuePicture(img, src);
     return box;
+  }
+
+  // Pictures are given their files a few per frame, those of cards still in
+  // the page only: an SVG picture is drawn on the page's own thread, so
+  // cards that fly past while scrolling fast never cost a drawing.
+  const kPicturesPerFrame = 4;
+  const pendingPictures = [];
+  let picturesQueued = false;
+
+  function queuePicture(img, src) {
+    pendingPictures.push([img, src]);
+    if (picturesQueued) return;
+    picturesQueued = true;
+    requestAnimationFrame(loadPictures);
+  }
+
+  function loadPictures() {
+    picturesQueued = false;
+    let given = 0;
+    while (pendingPictures.length > 0 && given < kPicturesPerFrame) {
+      const [img, src] = pendingPictures.shift();
+      if (!img.isConnected) continue;
+      img.src = src;
+      given++;
+    }
+    if (pendingPictures.length > 0) {
+      picturesQueued = true;
+      requestAnimationFrame(loadPictures);
+    }
   }
 
   const displayName = (block) => (block.name === '' ? '（名前なし）' : block.name);
@@ -448,6 +477,7 @@
 
   summary();
   applyFilter();
+  performance.mark('tessaro-first-cards');
 
   // For scripts that drive the page (its tests among them).
   window.tessaroCatalogue = {

@@ -187,9 +187,14 @@ class CataloguePage(unittest.TestCase):
         self.assertNotEqual(thumbs[0].get_attribute("src"), thumbs[1].get_attribute("src"))
         # One definition in each drawing; doors.jww places it nowhere.
         self.assertIn("未使用の定義 1 件", window.text)
+        # Pictures are given their files a few per frame: wait for them.
         for img in thumbs:
-            self.assertTrue(self.browser.execute_script(
-                "return arguments[0].complete && arguments[0].naturalWidth > 0", img), "a variant's picture is missing")
+            for _ in range(50):
+                if self.browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth > 0", img):
+                    break
+                time.sleep(0.05)
+            else:
+                self.fail("a variant's picture is missing")
         self.shoot("library-variants-wide")
 
         # The same content under two numbers is one variant; placed twice in
@@ -230,7 +235,7 @@ class CataloguePage(unittest.TestCase):
         self.assert_no_alert()
         # No element came from a name: the only images are pictures.
         sources = self.browser.execute_script("return [...document.images].map((i) => i.getAttribute('src'))")
-        self.assertTrue(all(s.startswith("pictures/") for s in sources), sources)
+        self.assertTrue(all(s is None or s.startswith("pictures/") for s in sources), sources)
         self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "script")), 3)
         # Bytes CP932 cannot map show as the lister shows them.
         self.type_search("bad")
