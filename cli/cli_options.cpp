@@ -93,6 +93,10 @@ bool ParseCliOptions(int argc, char** argv, TCliOptions& options, int& exitCode)
       ->type_name("DIR");
   app.add_option("--catalogue-json", options.CatalogueJson, "Also write the catalogue's data as JSON to FILE")
       ->type_name("FILE");
+  app.add_option("--index", options.IndexFile,
+                 "Keep what is read in the index FILE (SQLite, made if missing) and take every drawing that has not "
+                 "changed since from there, without opening it")
+      ->type_name("FILE");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -19,6 +19,7 @@ struct TCliOptions {
   std::string SvgDir;  // empty: no block pictures
   std::string CatalogueDir;   // empty: no catalogue page
   std::string CatalogueJson;  // empty: no catalogue data file
+  std::string IndexFile;  // empty: no index
 };
 
 // Parses the command line. Returns true when the program should go on;

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_read.h"
 #include "cli/block_pictures.h"
+#include "platform/file_identity.h"
 #include "support/file_f.h"
 
 TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, std::size_t itemIndex,
@@ -9,9 +10,22 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
   TDrawingReport report;
   report.Path = item.Path;
   report.FileName = FileNameOf(item.Path);
+  if (request.Snapshot != nullptr && request.SvgDir.empty()) {
+    if (const TIndexedListing* kept = request.Snapshot->Unchanged(item.Path, item.Kind)) {
+      report.FromIndex = true;
+      report.Outcome = kept->Outcome;
+      report.Blocks.reserve(kept->Names.size());
+      for (const std::string& name : kept->Names) report.Blocks.push_back(TrimBlockName(name));
+      return report;  // the tree, when asked for, is rebuilt from the index by the caller
+    }
+  }
+  platform::TFileIdentity identity;
+  bool settled = false;
+  const bool identified = request.Indexing && IdentityBeforeReading(item.Path, identity, settled);
   report.Outcome = ReadDrawing(
       readers, item.Kind, item.Path,
       [&](auto& reader) {
+        if (identified) report.ToIndex = IndexedDrawingOf(reader);
         if (!request.SvgDir.empty())
           report.PictureFailures = WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName});
         if (request.Catalogue) {
@@ -36,7 +50,18 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
       },
       // Pictures and fingerprints take the entity records; the rows and the
       // tree need only the definitions and the insertions, which the listing
-      // load keeps.
-      request.SvgDir.empty() && !request.Catalogue ? TLoadDepth::Listing : TLoadDepth::Full);
+      // load keeps. The index keeps the fingerprints too.
+      request.SvgDir.empty() && !request.Catalogue && !request.Indexing ? TLoadDepth::Listing : TLoadDepth::Full);
+  if (identified) {
+    if (!report.ToIndex) report.ToIndex.emplace();  // not a drawing: kept as such, so as not to be probed again
+    // A file that changed while it was read is read again next time.
+    platform::TFileIdentity after;
+    if (!platform::FileIdentityOf(item.Path, after) || !(after == identity)) settled = false;
+    report.ToIndex->Path = item.Path;
+    report.ToIndex->Kind = item.Kind;
+    report.ToIndex->Identity = identity;
+    report.ToIndex->Settled = settled;
+    report.ToIndex->Outcome = report.Outcome;
+  }
   return report;
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/search_step.h"
 #include "catalogue/catalogue_data.h"
 #include "catalogue/catalogue_pictures.h"
+#include "catalogue/indexed_drawing.h"
 #include "cli/work_list.h"
 #include "readers/jwwtype.h"
 
@@ -32,6 +34,11 @@ struct TDrawingReport {
   std::vector<std::string> PictureFailures;
   // With a catalogue: every definition's entry, in list order.
   std::vector<TCatalogueDefinition> CatalogueDefinitions;
+  // With --index: true when the rows and the outcome came from the index
+  // (the drawing was not opened); otherwise what the index is to keep of
+  // the drawing just read, when its identity could be taken.
+  bool FromIndex = false;
+  std::optional<TIndexedDrawing> ToIndex;
 };
 
 // What to learn from each drawing besides its listed names.
@@ -43,6 +50,11 @@ struct TReportRequest {
   // folder exists) and the contents already drawn, shared by all readers.
   std::string CatalogueDir;
   TPictureClaims* PictureClaims = nullptr;
+  // With --index: every drawing read is loaded in full and kept for the
+  // index (ToIndex); one that Snapshot holds unchanged is taken from there
+  // instead, unless pictures are asked for, which need the records.
+  bool Indexing = false;
+  const TIndexSnapshot* Snapshot = nullptr;
 };
 
 // itemIndex is the drawing's position in the work list; it names its pictures.

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/index_run.h"
 #include "cli/parallel_read.h"
 #include "cli/report_writer.h"
 #include "catalogue/catalogue_data.h"
@@ -91,6 +92,18 @@ int main(int argc, char** argv) {
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
   TCatalogue catalogue;
 
+  // The index is opened, and refused when it is not one, before anything is read.
+  TIndexRun index;
+  if (!options.IndexFile.empty()) {
+    std::string error;
+    if (!index.Open(options.IndexFile, error)) {
+      Warn(error);
+      return 1;
+    }
+    request.Indexing = true;
+    request.Snapshot = &index.Snapshot();
+  }
+
   // Rows for a console window are kept and written to it as text at the end.
   const bool toConsole = options.OutputFile.empty() && console.StdoutIsConsole();
   TReportWriter writer(options.OutputFile.empty() && !toConsole ? stdout : nullptr, options);
@@ -105,6 +118,7 @@ int main(int argc, char** argv) {
   };
   events.Report = [&](TDrawingReport& report, std::size_t found) {
     progress.Show(++done, found, report.Path);
+    if (request.Indexing) index.Take(report, options.Tree, request);
     if (!report.PictureFailures.empty()) {
       progress.Clear();
       for (const std::string& failure : report.PictureFailures) Warn(failure);
@@ -135,6 +149,13 @@ int main(int argc, char** argv) {
   if (!ReadInWalkOrder(options.Paths, options.Recursive, options.Jobs, request, events)) allLoaded = false;
   writer.End();
   progress.Clear();
+  if (request.Indexing) {
+    std::string error;
+    if (!index.Finish(error)) {
+      Warn(error);
+      allLoaded = false;
+    }
+  }
 
   if (request.Catalogue) {
     const std::string json =

@@ -10,7 +10,8 @@ root=$(pwd)
 build=$root/build-win64
 start=$(date +%s)
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64 wine cmake ninja-build libcli11-dev nlohmann-json3-dev)
+packages=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64 wine cmake ninja-build libcli11-dev nlohmann-json3-dev
+  libxxhash-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

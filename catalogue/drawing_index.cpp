@@ -1,0 +1,454 @@
+#include "catalogue/drawing_index.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// "TSRX": what marks an SQLite file as an index of ours.
+constexpr std::int64_t kApplicationId = 0x54535258;
+// A batch is written when it holds this many drawings, or when its first
+// drawing has waited this long: a killed run loses at most that much work.
+constexpr std::size_t kBatchDrawings = 256;
+constexpr auto kBatchAge = std::chrono::seconds(2);
+// How long a run waits for another run's transaction.
+constexpr int kBusyTimeoutMs = 60000;
+
+const char* const kSchema[] = {
+    "CREATE TABLE drawing ("
+    " id INTEGER PRIMARY KEY,"
+    " path BLOB NOT NULL UNIQUE,"  // CP932
+    " kind INTEGER NOT NULL,"      // 1 JWW, 2 JWS
+    " size INTEGER NOT NULL, write_ns INTEGER NOT NULL, change_ns INTEGER NOT NULL,"
+    " volume INTEGER NOT NULL, file_id INTEGER NOT NULL, settled INTEGER NOT NULL,"
+    " probed INTEGER NOT NULL, loaded INTEGER NOT NULL, fail_offset INTEGER NOT NULL, tree_cut INTEGER NOT NULL,"
+    " names BLOB NOT NULL)",  // the definitions' names, each a 32-bit length and its bytes
+    // Apart, so that what every run reads stays small: the drawing's own
+    // insertions, 59 bytes each, read only for its tree.
+    "CREATE TABLE drawing_insertions ("
+    " drawing INTEGER PRIMARY KEY,"
+    " insertions BLOB NOT NULL)",
+    "CREATE TABLE definition ("
+    " drawing INTEGER NOT NULL,"
+    " position INTEGER NOT NULL,"  // from 0, in the drawing's order
+    " name BLOB NOT NULL,"         // CP932, as stored
+    " block_number INTEGER NOT NULL,"
+    " header BLOB NOT NULL,"       // the definition's common header, 15 bytes
+    " fingerprint BLOB NOT NULL,"  // 16 bytes, high half first (as the hex digits read)
+    " cyclic INTEGER NOT NULL,"
+    " entity_count INTEGER NOT NULL, used INTEGER NOT NULL, use_number INTEGER NOT NULL,"
+    " insertions BLOB NOT NULL,"
+    " PRIMARY KEY (drawing, position)) WITHOUT ROWID",
+    "CREATE INDEX definition_fingerprint ON definition (fingerprint)",
+};
+
+constexpr const char* kDrawingColumns =
+    "id, path, kind, size, write_ns, change_ns, volume, file_id, settled, probed, loaded, fail_offset, tree_cut, "
+    "names, (SELECT insertions FROM drawing_insertions WHERE drawing_insertions.drawing = drawing.id)";
+
+class TStatement {
+ public:
+  TStatement() = default;
+  ~TStatement() { sqlite3_finalize(s_); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  bool Prepare(sqlite3* db, const std::string& sql) {
+    return sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr) == SQLITE_OK;
+  }
+  sqlite3_stmt* Get() const { return s_; }
+  // Ready for the next use, bindings cleared.
+  void Reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+std::string_view Blob(sqlite3_stmt* s, int column) {
+  const void* p = sqlite3_column_blob(s, column);
+  const int n = sqlite3_column_bytes(s, column);
+  if (p == nullptr || n <= 0) return {};
+  return {static_cast<const char*>(p), static_cast<std::size_t>(n)};
+}
+
+void BindBlob(sqlite3_stmt* s, int i, std::string_view bytes) {
+  // The bytes outlive the statement's step, so SQLite need not copy them.
+  sqlite3_bind_blob64(s, i, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
+}
+
+void PutBigEndian(std::string& out, std::uint64_t v) {
+  for (int i = 7; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t TakeBigEndian(std::string_view bytes) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// One value of a single-value query; false when it fails (the code in rc).
+bool QueryInt(sqlite3* db, const char* sql, std::int64_t& value, int& rc) {
+  sqlite3_stmt* s = nullptr;
+  rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      value = sqlite3_column_int64(s, 0);
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(s);
+  return rc == SQLITE_OK;
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+TDrawingKind KindOf(std::int64_t k) {
+  return k == 1 ? TDrawingKind::Jww : k == 2 ? TDrawingKind::Jws : TDrawingKind::None;
+}
+std::int64_t KindNumber(TDrawingKind k) { return k == TDrawingKind::Jww ? 1 : k == TDrawingKind::Jws ? 2 : 0; }
+
+}  // namespace
+
+struct TDrawingIndex::TStatements {
+  TStatement AllDrawings, DrawingByPath, DrawingsInPathOrder, Definitions, ForgetDefinitions, ForgetInsertions,
+      ForgetDrawing, InsertDrawing, InsertInsertions, InsertDefinition;
+};
+
+TDrawingIndex::~TDrawingIndex() {
+  Flush();
+  st_.reset();
+  sqlite3_close_v2(db_);
+}
+
+bool TDrawingIndex::Fail(const char* what) {
+  error_ = std::string(what) + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
+  return false;
+}
+
+std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, std::string& error) {
+  std::unique_ptr<TDrawingIndex> index(new TDrawingIndex);
+  const std::string name = "the index " + fsPath;
+  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    error = name + " cannot be opened: " + (index->db_ != nullptr ? sqlite3_errmsg(index->db_) : "out of memory");
+    return nullptr;
+  }
+  sqlite3* db = index->db_;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  const std::string leftAsItIs = "; it is left as it is (name another file with --index)";
+
+  // Nothing is written before the file is known to be ours, or new.
+  // The three values are read in one transaction, so that another run
+  // making the index meanwhile is seen whole or not at all.
+  std::int64_t applicationId = 0, version = 0, objects = 0;
+  int rc = SQLITE_OK;
+  Exec(db, "BEGIN");
+  const bool read = QueryInt(db, "PRAGMA application_id", applicationId, rc) &&
+                    QueryInt(db, "PRAGMA user_version", version, rc) &&
+                    QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects, rc);
+  Exec(db, "COMMIT");
+  if (!read) {
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_NOTADB)
+      error = name + " is not an index of tessaro-cli (not an SQLite database)" + leftAsItIs;
+    else if (primary == SQLITE_CORRUPT)
+      error = name + " is damaged" + leftAsItIs;
+    else
+      error = name + " cannot be read: " + sqlite3_errmsg(db);
+    return nullptr;
+  }
+  if (applicationId != kApplicationId && (applicationId != 0 || objects != 0)) {
+    error = name + " is an SQLite database of another program, not an index of tessaro-cli" + leftAsItIs;
+    return nullptr;
+  }
+  if (applicationId == kApplicationId && version == kDrawingIndexVersion) {
+    sqlite3_stmt* s = nullptr;
+    std::string verdict;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(drawing)", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(s, 0);
+      verdict = t != nullptr ? reinterpret_cast<const char*>(t) : "";
+    } else {
+      verdict = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(s);
+    if (verdict != "ok") {
+      error = name + " is damaged (" + verdict + ")" + leftAsItIs;
+      return nullptr;
+    }
+  }
+
+  // A new file gets pages large enough that most drawings' insertions fit
+  // on one (no effect on a file that has pages already).
+  Exec(db, "PRAGMA page_size=16384");
+  sqlite3_stmt* wal = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &wal, nullptr) == SQLITE_OK) sqlite3_step(wal);
+  sqlite3_finalize(wal);
+  Exec(db, "PRAGMA synchronous=NORMAL");
+
+  // Made or rebuilt under the write lock, looked at again there: another
+  // run may have made it meanwhile.
+  if (!Exec(db, "BEGIN IMMEDIATE")) {
+    error = name + " cannot be written: " + sqlite3_errmsg(db);
+    return nullptr;
+  }
+  bool ok = QueryInt(db, "PRAGMA application_id", applicationId, rc) && QueryInt(db, "PRAGMA user_version", version, rc);
+  if (ok && !(applicationId == kApplicationId && version == kDrawingIndexVersion)) {
+    // A new file, or an index of another version: made afresh.
+    ok = Exec(db, "DROP INDEX IF EXISTS definition_fingerprint") && Exec(db, "DROP TABLE IF EXISTS definition") &&
+         Exec(db, "DROP TABLE IF EXISTS drawing_insertions") && Exec(db, "DROP TABLE IF EXISTS drawing");
+    for (const char* sql : kSchema) ok = ok && Exec(db, sql);
+    ok = ok && Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()) &&
+         Exec(db, ("PRAGMA user_version=" + std::to_string(kDrawingIndexVersion)).c_str());
+  }
+  if (!ok || !Exec(db, "COMMIT")) {
+    error = name + " cannot be written: " + sqlite3_errmsg(db);
+    Exec(db, "ROLLBACK");
+    return nullptr;
+  }
+  if (!index->Prepare()) {
+    error = name + ": " + index->error_;
+    return nullptr;
+  }
+  return index;
+}
+
+bool TDrawingIndex::Prepare() {
+  st_ = std::make_unique<TStatements>();
+  const std::string columns = kDrawingColumns;
+  const bool ok =
+      st_->AllDrawings.Prepare(db_,
+                               "SELECT id, path, kind, size, write_ns, change_ns, volume, file_id, settled, probed, "
+                               "loaded, fail_offset, tree_cut, names FROM drawing") &&
+      st_->DrawingByPath.Prepare(db_, "SELECT " + columns + " FROM drawing WHERE path = ?1") &&
+      st_->DrawingsInPathOrder.Prepare(db_, "SELECT " + columns + " FROM drawing ORDER BY path") &&
+      st_->Definitions.Prepare(db_,
+                               "SELECT position, name, block_number, header, fingerprint, cyclic, entity_count, used, "
+                               "use_number, insertions FROM definition WHERE drawing = ?1 ORDER BY position") &&
+      st_->ForgetDefinitions.Prepare(db_,
+                                     "DELETE FROM definition WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
+      st_->ForgetInsertions.Prepare(
+          db_, "DELETE FROM drawing_insertions WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
+      st_->ForgetDrawing.Prepare(db_, "DELETE FROM drawing WHERE path = ?1") &&
+      st_->InsertInsertions.Prepare(db_, "INSERT INTO drawing_insertions (drawing, insertions) VALUES (?1, ?2)") &&
+      st_->InsertDrawing.Prepare(db_,
+                                 "INSERT INTO drawing (path, kind, size, write_ns, change_ns, volume, file_id, settled, "
+                                 "probed, loaded, fail_offset, tree_cut, names) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)") &&
+      st_->InsertDefinition.Prepare(db_,
+                                    "INSERT INTO definition (drawing, position, name, block_number, header, fingerprint, "
+                                    "cyclic, entity_count, used, use_number, insertions) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  return ok || Fail("preparing the statements");
+}
+
+// A row of the drawing table (kDrawingColumns) into d, names and the
+// drawing's insertions included; false when its bytes do not decode.
+bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id) {
+  auto* s = static_cast<sqlite3_stmt*>(statement);
+  id = sqlite3_column_int64(s, 0);
+  d.Path = std::string(Blob(s, 1));
+  d.Kind = KindOf(sqlite3_column_int64(s, 2));
+  d.Identity.Size = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+  d.Identity.WriteTimeNs = sqlite3_column_int64(s, 4);
+  d.Identity.ChangeTimeNs = sqlite3_column_int64(s, 5);
+  d.Identity.Volume = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
+  d.Identity.FileId = static_cast<std::uint64_t>(sqlite3_column_int64(s, 7));
+  d.Settled = sqlite3_column_int64(s, 8) == 1;
+  d.Outcome.Probed = sqlite3_column_int64(s, 9) == 1;
+  d.Outcome.Loaded = sqlite3_column_int64(s, 10) == 1;
+  d.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
+  d.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
+  std::vector<std::string> names;
+  return d.Kind != TDrawingKind::None && sqlite3_column_type(s, 14) != SQLITE_NULL && DecodeNames(Blob(s, 13), names) &&
+         DecodeInsertions(Blob(s, 14), d.Insertions) &&
+         (d.Outcome.Probed || names.empty());
+}
+
+bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
+  sqlite3_stmt* s = st_->AllDrawings.Get();
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    TIndexedListing l;
+    l.Id = sqlite3_column_int64(s, 0);
+    l.Kind = KindOf(sqlite3_column_int64(s, 2));
+    l.Identity.Size = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+    l.Identity.WriteTimeNs = sqlite3_column_int64(s, 4);
+    l.Identity.ChangeTimeNs = sqlite3_column_int64(s, 5);
+    l.Identity.Volume = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
+    l.Identity.FileId = static_cast<std::uint64_t>(sqlite3_column_int64(s, 7));
+    l.Settled = sqlite3_column_int64(s, 8) == 1;
+    l.Outcome.Probed = sqlite3_column_int64(s, 9) == 1;
+    l.Outcome.Loaded = sqlite3_column_int64(s, 10) == 1;
+    l.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
+    l.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
+    if (l.Kind == TDrawingKind::None || !DecodeNames(Blob(s, 13), l.Names) || (!l.Outcome.Probed && !l.Names.empty()))
+      continue;  // read again, and so repaired
+    snapshot.Add(std::string(Blob(s, 1)), std::move(l));
+  }
+  st_->AllDrawings.Reset();
+  return rc == SQLITE_DONE || Fail("reading the index");
+}
+
+bool TDrawingIndex::ReadDefinitions(std::int64_t id, TIndexedDrawing& d) {
+  TStatement& q = st_->Definitions;
+  sqlite3_bind_int64(q.Get(), 1, id);
+  sqlite3_stmt* s = q.Get();
+  bool good = true;
+  int rc;
+  d.Definitions.clear();
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW && good) {
+    TIndexedDefinition x;
+    const std::string_view fingerprint = Blob(s, 4);
+    good = sqlite3_column_int64(s, 0) == static_cast<std::int64_t>(d.Definitions.size()) && fingerprint.size() == 16 &&
+           DecodeBase(Blob(s, 3), x.Base) && DecodeInsertions(Blob(s, 9), x.Insertions);
+    if (!good) break;
+    x.Name = std::string(Blob(s, 1));
+    x.BlockNumber = static_cast<std::int32_t>(sqlite3_column_int64(s, 2));
+    x.Fingerprint.High = TakeBigEndian(fingerprint);
+    x.Fingerprint.Low = TakeBigEndian(fingerprint.substr(8));
+    x.Fingerprint.Cyclic = sqlite3_column_int64(s, 5) == 1;
+    x.EntityCount = static_cast<std::int32_t>(sqlite3_column_int64(s, 6));
+    x.Used = sqlite3_column_int64(s, 7) == 1;
+    x.UseNumber = static_cast<std::int32_t>(sqlite3_column_int64(s, 8));
+    d.Definitions.push_back(std::move(x));
+  }
+  q.Reset();
+  if (!good) {
+    error_ = "the index keeps bytes for " + d.Path + " that do not decode";
+    return false;
+  }
+  return rc == SQLITE_DONE || Fail("reading the index");
+}
+
+bool TDrawingIndex::Find(const std::string& cp932Path, TIndexedDrawing& drawing) {
+  TStatement& q = st_->DrawingByPath;
+  BindBlob(q.Get(), 1, cp932Path);
+  const int rc = sqlite3_step(q.Get());
+  std::int64_t id = 0;
+  const bool found = rc == SQLITE_ROW && DecodeRow(q.Get(), drawing, id);
+  q.Reset();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail("reading the index");
+  return found && ReadDefinitions(id, drawing);
+}
+
+bool TDrawingIndex::ForEach(const std::function<bool(const TIndexedDrawing&)>& visit) {
+  // The drawings are collected first: the definitions' query cannot run
+  // while this one is stepped through on the same statement cache.
+  std::vector<std::pair<std::int64_t, TIndexedDrawing>> drawings;
+  sqlite3_stmt* s = st_->DrawingsInPathOrder.Get();
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    TIndexedDrawing d;
+    std::int64_t id = 0;
+    if (DecodeRow(s, d, id)) drawings.emplace_back(id, std::move(d));
+  }
+  st_->DrawingsInPathOrder.Reset();
+  if (rc != SQLITE_DONE) return Fail("reading the index");
+  for (auto& [id, d] : drawings) {
+    if (!ReadDefinitions(id, d)) continue;
+    if (!visit(d)) break;
+  }
+  return true;
+}
+
+bool TDrawingIndex::Put(TIndexedDrawing drawing) {
+  if (pendingPuts_.empty() && pendingForgets_.empty()) firstWaiting_ = std::chrono::steady_clock::now();
+  pendingPuts_.push_back(std::move(drawing));
+  if (pendingPuts_.size() >= kBatchDrawings || std::chrono::steady_clock::now() - firstWaiting_ >= kBatchAge)
+    return Flush();
+  return true;
+}
+
+bool TDrawingIndex::Forget(const std::string& cp932Path) {
+  pendingForgets_.push_back(cp932Path);
+  return pendingForgets_.size() < kBatchDrawings || Flush();
+}
+
+bool TDrawingIndex::Write(const TIndexedDrawing& d) {
+  for (TStatement* q : {&st_->ForgetDefinitions, &st_->ForgetInsertions, &st_->ForgetDrawing}) {
+    BindBlob(q->Get(), 1, d.Path);
+    const int rc = sqlite3_step(q->Get());
+    q->Reset();
+    if (rc != SQLITE_DONE) return Fail("writing the index");
+  }
+  std::vector<std::string> names;
+  names.reserve(d.Definitions.size());
+  for (const TIndexedDefinition& x : d.Definitions) names.push_back(x.Name);
+  std::string namesBytes, insertionBytes, headerBytes, fingerprintBytes;
+  EncodeNames(names, namesBytes);
+  EncodeInsertions(d.Insertions, insertionBytes);
+  sqlite3_stmt* s = st_->InsertDrawing.Get();
+  BindBlob(s, 1, d.Path);
+  sqlite3_bind_int64(s, 2, KindNumber(d.Kind));
+  sqlite3_bind_int64(s, 3, static_cast<std::int64_t>(d.Identity.Size));
+  sqlite3_bind_int64(s, 4, d.Identity.WriteTimeNs);
+  sqlite3_bind_int64(s, 5, d.Identity.ChangeTimeNs);
+  sqlite3_bind_int64(s, 6, static_cast<std::int64_t>(d.Identity.Volume));
+  sqlite3_bind_int64(s, 7, static_cast<std::int64_t>(d.Identity.FileId));
+  sqlite3_bind_int64(s, 8, d.Settled ? 1 : 0);
+  sqlite3_bind_int64(s, 9, d.Outcome.Probed ? 1 : 0);
+  sqlite3_bind_int64(s, 10, d.Outcome.Loaded ? 1 : 0);
+  sqlite3_bind_int64(s, 11, static_cast<std::int64_t>(d.Outcome.FailOffset));
+  sqlite3_bind_int64(s, 12, d.Outcome.TreeCut ? 1 : 0);
+  BindBlob(s, 13, namesBytes);
+  int rc = sqlite3_step(s);
+  st_->InsertDrawing.Reset();
+  if (rc != SQLITE_DONE) return Fail("writing the index");
+  const std::int64_t id = sqlite3_last_insert_rowid(db_);
+  sqlite3_bind_int64(st_->InsertInsertions.Get(), 1, id);
+  BindBlob(st_->InsertInsertions.Get(), 2, insertionBytes);
+  rc = sqlite3_step(st_->InsertInsertions.Get());
+  st_->InsertInsertions.Reset();
+  if (rc != SQLITE_DONE) return Fail("writing the index");
+  sqlite3_stmt* q = st_->InsertDefinition.Get();
+  for (std::size_t i = 0; i < d.Definitions.size(); ++i) {
+    const TIndexedDefinition& x = d.Definitions[i];
+    EncodeBase(x.Base, headerBytes);
+    EncodeInsertions(x.Insertions, insertionBytes);
+    fingerprintBytes.clear();
+    PutBigEndian(fingerprintBytes, x.Fingerprint.High);
+    PutBigEndian(fingerprintBytes, x.Fingerprint.Low);
+    sqlite3_bind_int64(q, 1, id);
+    sqlite3_bind_int64(q, 2, static_cast<std::int64_t>(i));
+    BindBlob(q, 3, x.Name);
+    sqlite3_bind_int64(q, 4, x.BlockNumber);
+    BindBlob(q, 5, headerBytes);
+    BindBlob(q, 6, fingerprintBytes);
+    sqlite3_bind_int64(q, 7, x.Fingerprint.Cyclic ? 1 : 0);
+    sqlite3_bind_int64(q, 8, x.EntityCount);
+    sqlite3_bind_int64(q, 9, x.Used ? 1 : 0);
+    sqlite3_bind_int64(q, 10, x.UseNumber);
+    BindBlob(q, 11, insertionBytes);
+    rc = sqlite3_step(q);
+    st_->InsertDefinition.Reset();
+    if (rc != SQLITE_DONE) return Fail("writing the index");
+  }
+  return true;
+}
+
+bool TDrawingIndex::Flush() {
+  if (pendingPuts_.empty() && pendingForgets_.empty()) return true;
+  if (db_ == nullptr || st_ == nullptr) return false;
+  bool ok = Exec(db_, "BEGIN IMMEDIATE") || Fail("writing the index");
+  for (const std::string& path : pendingForgets_) {
+    for (TStatement* q : {&st_->ForgetDefinitions, &st_->ForgetInsertions, &st_->ForgetDrawing}) {
+      if (!ok) break;
+      BindBlob(q->Get(), 1, path);
+      ok = sqlite3_step(q->Get()) == SQLITE_DONE || Fail("writing the index");
+      q->Reset();
+    }
+  }
+  for (const TIndexedDrawing& d : pendingPuts_) ok = ok && Write(d);
+  if (ok) ok = Exec(db_, "COMMIT") || Fail("writing the index");
+  if (!ok) Exec(db_, "ROLLBACK");
+  pendingPuts_.clear();
+  pendingForgets_.clear();
+  return ok;
+}

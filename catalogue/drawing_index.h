@@ -1,0 +1,74 @@
+// The index of a library of drawings: an SQLite file that keeps, for every
+// drawing listed with it, the file's identity, its load result and what its
+// definitions hold (TIndexedDrawing), so that a later run takes an
+// unchanged drawing from here instead of reading it again.
+//
+// The file carries its own application id and a schema version (PRAGMA
+// user_version): an index of another version is rebuilt empty; a file that
+// is no index of ours, or a damaged one, is refused and left as it is.
+// Writes go in short transactions of a batch of drawings each, in WAL mode,
+// and a run waits for another run's transaction instead of failing, so two
+// runs on one index both finish; a run killed half-way leaves the batches it
+// committed, which are whole.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/indexed_drawing.h"
+
+class TDrawingIndex {
+ public:
+  // Opens the index at fsPath (a file-system name), making it when there is
+  // no file or an empty one. Null, with a message in error, when the file
+  // is refused or cannot be opened.
+  static std::unique_ptr<TDrawingIndex> Open(const std::string& fsPath, std::string& error);
+  ~TDrawingIndex();
+  TDrawingIndex(const TDrawingIndex&) = delete;
+  TDrawingIndex& operator=(const TDrawingIndex&) = delete;
+
+  // The listing of every drawing the index holds. A drawing whose kept
+  // bytes do not decode is left out (and so read again and repaired).
+  bool LoadSnapshot(TIndexSnapshot& snapshot);
+
+  // Everything kept of one drawing; false when the index has none, or what
+  // it has does not decode.
+  bool Find(const std::string& cp932Path, TIndexedDrawing& drawing);
+  // Every drawing the index holds, in the order of their paths' bytes,
+  // until visit returns false. Drawings whose kept bytes do not decode are
+  // passed over.
+  bool ForEach(const std::function<bool(const TIndexedDrawing&)>& visit);
+
+  // Keeps a drawing (replacing what was kept for its path) or forgets one.
+  // Both wait in memory until a batch is full, then go in one transaction.
+  bool Put(TIndexedDrawing drawing);
+  bool Forget(const std::string& cp932Path);
+  // Writes what waits; true when everything was written.
+  bool Flush();
+
+  // The last problem, for a message.
+  const std::string& Error() const { return error_; }
+
+ private:
+  struct TStatements;
+  TDrawingIndex() = default;
+  bool Prepare();
+  bool Fail(const char* what);
+  bool Write(const TIndexedDrawing& d);
+  bool DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id);
+  bool ReadDefinitions(std::int64_t id, TIndexedDrawing& d);
+
+  struct sqlite3* db_ = nullptr;
+  std::unique_ptr<TStatements> st_;
+  std::vector<TIndexedDrawing> pendingPuts_;
+  std::vector<std::string> pendingForgets_;
+  std::chrono::steady_clock::time_point firstWaiting_;
+  std::string error_;
+};
+
+// The version of the index's layout; an index of another one is rebuilt.
+inline constexpr int kDrawingIndexVersion = 1;

@@ -1,0 +1,113 @@
+// What the index of a library keeps of one drawing: enough to list its rows,
+// tell its load result, rebuild its block tree and answer questions across
+// drawings, without opening the drawing again. Plain data, no SQLite.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/search_step.h"
+#include "catalogue/fingerprint.h"
+#include "platform/file_identity.h"
+#include "readers/jwwtype.h"
+
+struct TIndexedDefinition {
+  std::string Name;  // CP932, as the drawing stores it (the row shows it trimmed)
+  std::int32_t BlockNumber = 0;
+  TEntJwwBase Base;  // the definition's own header
+  TFingerprint Fingerprint;
+  std::int32_t EntityCount = 0;  // as stored
+  bool Used = false;             // some chain of insertions from the drawing reaches it
+  std::int32_t UseNumber = -1;
+  std::vector<TEntJwwBlock> Insertions;  // its own insertions, in stored order
+};
+
+struct TIndexedDrawing {
+  std::string Path;  // CP932, as the walk built it
+  TDrawingKind Kind = TDrawingKind::None;
+  platform::TFileIdentity Identity;
+  // False when the file had changed too recently to trust its identity
+  // (a write in the same tick of the file system's clock would not show):
+  // the next run reads it again.
+  bool Settled = false;
+  TDrawingOutcome Outcome;
+  std::vector<TEntJwwBlock> Insertions;  // the drawing's own, in stored order
+  std::vector<TIndexedDefinition> Definitions;
+};
+
+// How often one definition is inserted, resolved as the block tree resolves
+// block numbers (the first definition of a number).
+struct TInsertionCounts {
+  std::int32_t FromDrawing = 0;      // by the drawing's own entities
+  std::int32_t FromDefinitions = 0;  // by insertions inside definitions
+};
+
+// The rows of the drawing: every definition's listed name, in order.
+std::vector<std::string> ListedNames(const TIndexedDrawing& drawing);
+// One entry per definition.
+std::vector<TInsertionCounts> CountInsertions(const TIndexedDrawing& drawing);
+
+// The block tree, used marks and numbers rebuilt from the kept insertions:
+// the same as the load built. Returns true when the tree was cut at its bound.
+struct TRebuiltTree {
+  std::vector<TEntJwwBlockTree> Tree;
+  std::vector<bool> Used;
+  std::vector<std::int32_t> UseNumber;
+  std::int32_t UsedDefCount = 0;
+  bool Cut = false;
+};
+TRebuiltTree RebuildBlockTree(const TIndexedDrawing& drawing);
+
+// Takes what the index keeps from a drawing that a reader holds, loaded in
+// full (for the fingerprints).
+TIndexedDrawing IndexedDrawingOf(const TJwwData& drawing);
+TIndexedDrawing IndexedDrawingOf(const TJwsData& drawing);
+
+// The stored forms of the lists kept as bytes. Decoding checks every bound:
+// false for bytes that are not such a list.
+void EncodeInsertions(const std::vector<TEntJwwBlock>& insertions, std::string& bytes);
+bool DecodeInsertions(std::string_view bytes, std::vector<TEntJwwBlock>& insertions);
+void EncodeBase(const TEntJwwBase& base, std::string& bytes);
+bool DecodeBase(std::string_view bytes, TEntJwwBase& base);
+void EncodeNames(const std::vector<std::string>& names, std::string& bytes);
+bool DecodeNames(std::string_view bytes, std::vector<std::string>& names);
+
+// Everything a run needs to decide, without the database, whether a drawing
+// can be taken from the index, and to list it: read once before the walk,
+// then only read (from any thread).
+struct TIndexedListing {
+  std::int64_t Id = 0;
+  TDrawingKind Kind = TDrawingKind::None;
+  platform::TFileIdentity Identity;
+  bool Settled = false;
+  TDrawingOutcome Outcome;
+  std::vector<std::string> Names;  // as stored, untrimmed
+};
+
+// A file's identity taken right before it is read, and whether it can be
+// trusted on the next run: its last write and status change lie further
+// back than the file system's clock may blur.
+bool IdentityBeforeReading(const std::string& cp932Path, platform::TFileIdentity& identity, bool& settled);
+
+
+class TIndexSnapshot {
+ public:
+  // The listing kept for the drawing at path, when the index has one for a
+  // drawing of that kind whose identity is still the file's; null when the
+  // drawing must be read.
+  const TIndexedListing* Unchanged(const std::string& cp932Path, TDrawingKind kind) const;
+  // The listing kept for path, whatever the file is now; null when none.
+  const TIndexedListing* Find(const std::string& cp932Path) const;
+  std::size_t Size() const { return listings_.size(); }
+  void Add(std::string path, TIndexedListing listing) { listings_.insert_or_assign(std::move(path), std::move(listing)); }
+  // Every path the snapshot holds.
+  std::vector<std::string> Paths() const;
+
+ private:
+  std::unordered_map<std::string, TIndexedListing> listings_;
+};
+

@@ -1,0 +1,97 @@
+#include "cli/index_run.h"
+
+#include "platform/file_identity.h"
+#ifdef TESSARO_HAVE_INDEX
+#include "catalogue/drawing_index.h"
+#endif
+
+#ifdef TESSARO_HAVE_INDEX
+
+TIndexRun::TIndexRun() = default;
+TIndexRun::~TIndexRun() = default;
+
+bool TIndexRun::Open(const std::string& fsPath, std::string& error) {
+  index_ = TDrawingIndex::Open(fsPath, error);
+  if (index_ == nullptr) return false;
+  if (!index_->LoadSnapshot(snapshot_)) {
+    error = "the index " + fsPath + ": " + index_->Error();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+void FillTree(TDrawingReport& report, const TIndexedDrawing& kept) {
+  const TRebuiltTree rebuilt = RebuildBlockTree(kept);
+  report.Definitions.clear();
+  for (std::size_t i = 0; i < kept.Definitions.size(); ++i) {
+    const TIndexedDefinition& d = kept.Definitions[i];
+    report.Definitions.push_back({d.Name, d.BlockNumber, rebuilt.Used[i], rebuilt.UseNumber[i]});
+  }
+  report.Tree = rebuilt.Tree;
+  report.UsedDefCount = rebuilt.UsedDefCount;
+}
+}  // namespace
+
+void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& request) {
+  seen_.insert(report.Path);
+  if (report.FromIndex && tree) {
+    TIndexedDrawing kept;
+    if (index_->Find(report.Path, kept)) {
+      FillTree(report, kept);
+    } else {
+      // What the index keeps does not decode: the drawing is read again
+      // and kept anew, so the index repairs itself.
+      TDrawingReaders readers;
+      TReportRequest fresh = request;
+      fresh.Snapshot = nullptr;
+      const TIndexedListing* listing = snapshot_.Find(report.Path);
+      const TWorkItem item{report.Path, listing != nullptr ? listing->Kind : TDrawingKind::None};
+      report = ReadDrawingReport(readers, item, 0, fresh);
+    }
+  }
+  if (report.ToIndex && good_) {
+    if (!index_->Put(std::move(*report.ToIndex))) {
+      good_ = false;
+      error_ = index_->Error();
+    }
+    report.ToIndex.reset();
+  }
+}
+
+bool TIndexRun::Finish(std::string& error) {
+  if (good_) {
+    for (const std::string& path : snapshot_.Paths()) {
+      platform::TFileIdentity identity;
+      if (seen_.count(path) == 0 && !platform::FileIdentityOf(path, identity) && !index_->Forget(path)) {
+        good_ = false;
+        error_ = index_->Error();
+        break;
+      }
+    }
+  }
+  if (good_ && !index_->Flush()) {
+    good_ = false;
+    error_ = index_->Error();
+  }
+  if (!good_) error = "the index could not be written (" + error_ + "); the rows are complete";
+  return good_;
+}
+
+#else  // a build without SQLite
+
+class TDrawingIndex {};
+
+TIndexRun::TIndexRun() = default;
+TIndexRun::~TIndexRun() = default;
+
+bool TIndexRun::Open(const std::string&, std::string& error) {
+  error = "--index: this build of tessaro-cli has no index (it was built without SQLite)";
+  return false;
+}
+
+void TIndexRun::Take(TDrawingReport&, bool, const TReportRequest&) {}
+
+bool TIndexRun::Finish(std::string&) { return true; }
+
+#endif

@@ -1,0 +1,46 @@
+// tessaro-cli --index FILE: the index of a library, opened before the walk,
+// fed with every drawing read and consulted for every drawing found, on the
+// thread that writes the output.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "catalogue/indexed_drawing.h"
+#include "cli/drawing_report.h"
+
+class TDrawingIndex;
+
+class TIndexRun {
+ public:
+  TIndexRun();
+  ~TIndexRun();
+  TIndexRun(const TIndexRun&) = delete;
+  TIndexRun& operator=(const TIndexRun&) = delete;
+
+  // Opens the index (fsPath a file-system name) and reads what the run
+  // consults; false with a message when it is refused or cannot be read, or
+  // when this build has no index.
+  bool Open(const std::string& fsPath, std::string& error);
+  const TIndexSnapshot& Snapshot() const { return snapshot_; }
+  // The index itself, for what is asked across drawings (the reader side
+  // of catalogue/drawing_index.h); after Finish it holds every drawing of
+  // the run. Null in a build without an index.
+  TDrawingIndex* Index() { return index_.get(); }
+
+  // Each report in walk order, before it is written: a drawing read is kept;
+  // one taken from the index gets its tree from there when tree is asked for
+  // (a drawing whose kept tree does not decode is read again, here).
+  void Take(TDrawingReport& report, bool tree, const TReportRequest& request);
+  // Forgets the drawings of the index that no longer exist and writes what
+  // waits; false with a message when the index could not be written.
+  bool Finish(std::string& error);
+
+ private:
+  std::unique_ptr<TDrawingIndex> index_;
+  TIndexSnapshot snapshot_;
+  std::unordered_set<std::string> seen_;
+  bool good_ = true;
+  std::string error_;
+};
