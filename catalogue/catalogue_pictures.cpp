@@ -71,6 +71,11 @@ bool TPictureClaims::Claim(const std::string& fingerprint) {
   return claimed_.insert(fingerprint).second;
 }
 
+bool TPictureClaims::Claimed(const std::string& fingerprint) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return claimed_.count(fingerprint) != 0;
+}
+
 std::vector<std::string> WriteCataloguePictures(const TJwwData& drawing,
                                                 const std::vector<TCatalogueDefinition>& definitions,
                                                 const std::string& dir, TPictureClaims& claims) {

@@ -17,6 +17,8 @@ class TPictureClaims {
  public:
   // True the first time a fingerprint is claimed, false after.
   bool Claim(const std::string& fingerprint);
+  // Whether it was claimed already.
+  bool Claimed(const std::string& fingerprint);
 
  private:
   std::mutex mutex_;

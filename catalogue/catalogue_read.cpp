@@ -38,3 +38,26 @@ std::vector<TCatalogueDefinition> Definitions(const TReader& drawing) {
 
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwwData& drawing) { return Definitions(drawing); }
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwsData& drawing) { return Definitions(drawing); }
+
+std::vector<TCatalogueDefinition> CatalogueDefinitions(const TIndexedDrawing& drawing) {
+  const TRebuiltTree tree = RebuildBlockTree(drawing);
+  const std::size_t count = drawing.Definitions.size();
+  std::vector<std::int32_t> placed(count, 0);
+  for (const TEntJwwBlockTree& node : tree.Tree)
+    if (node.DefIndex >= 0 && static_cast<std::size_t>(node.DefIndex) < count)
+      ++placed[static_cast<std::size_t>(node.DefIndex)];
+  std::vector<TCatalogueDefinition> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const TIndexedDefinition& def = drawing.Definitions[i];
+    TCatalogueDefinition entry;
+    entry.Index = static_cast<std::int32_t>(i);
+    entry.Name = TrimBlockName(def.Name);
+    entry.Fingerprint = def.Fingerprint.Hex();
+    entry.Cyclic = def.Fingerprint.Cyclic;
+    entry.Used = i < tree.Used.size() && tree.Used[i];
+    entry.Insertions = placed[i];
+    out.push_back(std::move(entry));
+  }
+  return out;
+}

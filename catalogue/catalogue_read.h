@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_data.h"
+#include "catalogue/indexed_drawing.h"
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
 
@@ -14,3 +15,7 @@
 // depth (as far as the tree goes when it was cut at its bound).
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwwData& drawing);
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwsData& drawing);
+
+// The same from what the index keeps of a drawing, without opening it: the
+// placements from the block tree rebuilt from the kept insertions.
+std::vector<TCatalogueDefinition> CatalogueDefinitions(const TIndexedDrawing& drawing);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/catalogue_from_index.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/index_run.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   events.Report = [&](TDrawingReport& report, std::size_t found) {
     progress.Show(++done, found, report.Path);
     if (request.Indexing) index.Take(report, options.Tree, request);
+    if (request.Catalogue) CatalogueFromIndex(report, index.Index(), request);
     if (!report.PictureFailures.empty()) {
       progress.Clear();
       for (const std::string& failure : report.PictureFailures) Warn(failure);

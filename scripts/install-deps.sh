@@ -13,7 +13,9 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
   # the window tests and screenshots: a virtual X server, key presses and captures
   xvfb xauth xdotool imagemagick x11-utils
   # the catalogue page's browser test: headless Chromium driven through Selenium
-  chromium chromium-driver python3-selenium)
+  chromium chromium-driver python3-selenium
+  # the catalogue test that shows an unchanged library is catalogued without opening a drawing
+  strace)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -151,3 +153,46 @@ TEST_F(CatalogueCliTest, ACatalogueThatCannotBeWrittenIsToldAndTheRowsStay) {
 }
 
 }  // namespace
+
+#ifdef TESSARO_HAVE_INDEX
+// With --index, the catalogue of an unchanged library is the catalogue a
+// fresh read gives, written from the index and the pictures already in the
+// catalogue's folder: no drawing is opened (the system calls show it, when
+// strace is there). A picture that went missing is drawn again.
+TEST_F(CatalogueCliTest, AnUnchangedLibraryIsCataloguedFromTheIndexAlone) {
+  // Files written within the file system's clock blur are read again on
+  // every run: let them settle first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  const CatalogueRun fresh = Cli("-r --catalogue fresh --catalogue-json fresh.json lib");
+  const CatalogueRun first = Cli("-r --index lib.db --catalogue out --catalogue-json out.json lib");
+  EXPECT_EQ(first.Out, fresh.Out);
+  EXPECT_EQ(ReadFileBytes(folder_ / "out.json"), ReadFileBytes(folder_ / "fresh.json"));
+
+  const bool traced = std::system("command -v strace >/dev/null 2>&1") == 0;
+  const std::string args = "-r --jobs 2 --index lib.db --catalogue out --catalogue-json out.json lib";
+  if (!traced) Cli(args);
+  if (traced) {
+    const std::string command = "cd '" + folder_.Path().string() + "' && strace -f -qq -e trace=open,openat -o trace '" +
+                                TESSARO_CLI_PATH + "' " + args + " >stdout2 2>stderr2 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()) >= 0, true);
+    const std::string trace = ReadFileBytes(folder_ / "trace");
+    for (const char* drawing : {"a.jww", "b.jws", "cut.jww"})
+      EXPECT_EQ(trace.find(drawing), std::string::npos) << drawing << " was opened";
+    EXPECT_EQ(ReadFileBytes(folder_ / "stdout2"), fresh.Out);
+    EXPECT_EQ(ReadFileBytes(folder_ / "stderr2"), fresh.Err);
+  }
+  EXPECT_EQ(ReadFileBytes(folder_ / "out.json"), ReadFileBytes(folder_ / "fresh.json"));
+  EXPECT_EQ(ReadFileBytes(folder_ / "out" / "index.html"), ReadFileBytes(folder_ / "fresh" / "index.html"));
+
+  // A picture removed from the folder is drawn again from its drawing.
+  fs::path removed;
+  for (const auto& e : fs::directory_iterator(folder_ / "out" / "pictures")) removed = e.path();
+  ASSERT_FALSE(removed.empty());
+  const std::string picture = ReadFileBytes(removed);
+  fs::remove(removed);
+  const CatalogueRun repaired = Cli(args);
+  EXPECT_EQ(repaired.Out, fresh.Out);
+  EXPECT_EQ(ReadFileBytes(removed), picture);
+  EXPECT_EQ(ReadFileBytes(folder_ / "out.json"), ReadFileBytes(folder_ / "fresh.json"));
+}
+#endif
