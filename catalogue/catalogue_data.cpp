@@ -36,7 +36,9 @@ void TCatalogue::Add(TCatalogueDrawing drawing) {
   drawings_.push_back(std::move(drawing));
 }
 
-std::string CataloguePicturePath(const std::string& fingerprintHex) { return "pictures/" + fingerprintHex + ".svg"; }
+std::string CataloguePicturePath(const std::string& fingerprintHex) {
+  return "pictures/" + fingerprintHex.substr(0, 2) + "/" + fingerprintHex + ".svg";
+}
 
 std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator) {
   using nlohmann::ordered_json;

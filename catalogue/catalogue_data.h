@@ -68,7 +68,10 @@ class TCatalogue {
 };
 
 // Where a variant's picture lies, relative to the catalogue's folder: named
-// by the fingerprint alone, so any name is safe and one content has one file.
+// by the fingerprint alone, so any name is safe and one content has one file
+// ("pictures/<first two digits>/<fingerprint>.svg": 256 folders, so that
+// readers on several threads seldom wait for one another's new files and
+// no folder grows huge).
 std::string CataloguePicturePath(const std::string& fingerprintHex);
 
 // The catalogue as JSON (UTF-8; names and paths shown as the command-line

@@ -26,17 +26,28 @@ struct TDrawingBudget {
 
 void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
 
+// Written beside its place and renamed into it, so that a picture in the
+// folder is always whole, also after a run that was killed: a later run
+// takes it as it is.
 bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::path partial = path;
+  partial += ".partial";
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out) {  // the first picture of its folder
+      std::error_code error;
+      std::filesystem::create_directories(path.parent_path(), error);
+      out.open(partial, std::ios::binary | std::ios::trunc);
+    }
     if (out) {
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       out.close();
-      if (out) return true;
+      std::error_code error;
+      if (out && (std::filesystem::rename(partial, path, error), !error)) return true;
     }
   }
   std::error_code ignored;
-  std::filesystem::remove(path, ignored);  // no half-written picture stays
+  std::filesystem::remove(partial, ignored);  // no half-written picture stays
   return false;
 }
 
@@ -47,6 +58,10 @@ std::vector<std::string> WritePictures(const TReader& drawing, const std::vector
   TDrawingBudget budget;
   for (const TCatalogueDefinition& def : definitions) {
     if (!claims.Claim(def.Fingerprint)) continue;
+    // A picture of this content from an earlier run into the folder is the same.
+    const std::filesystem::path path = std::filesystem::path(dir) / CataloguePicturePath(def.Fingerprint);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) continue;
     TPreviewLimits limits;
     limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
     limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
@@ -57,7 +72,6 @@ std::vector<std::string> WritePictures(const TReader& drawing, const std::vector
     Take(budget.Visits, preview.EntitiesVisited);
     Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
     Take(budget.Points, points);
-    const std::filesystem::path path = std::filesystem::path(dir) / CataloguePicturePath(def.Fingerprint);
     if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(def.Name))))
       failures.push_back(path.string() + ": the block picture cannot be written");
   }

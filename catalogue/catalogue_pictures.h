@@ -26,8 +26,10 @@ class TPictureClaims {
 };
 
 // Writes the picture of every definition whose content is claimed here
-// into dir (the catalogue's folder; its "pictures" folder exists). Returns
-// one message (UTF-8) per file that could not be written.
+// into dir (the catalogue's folder; its "pictures" folder exists), unless
+// the folder holds that content's picture already (pictures are named by
+// content, and each is written whole under a passing name, then renamed).
+// Returns one message (UTF-8) per file that could not be written.
 std::vector<std::string> WriteCataloguePictures(const TJwwData& drawing,
                                                 const std::vector<TCatalogueDefinition>& definitions,
                                                 const std::string& dir, TPictureClaims& claims);

@@ -99,9 +99,12 @@ TEST_F(CatalogueCliTest, OnePictureFileForEachContentNamedByItsFingerprint) {
   const CatalogueRun run = Cli("--catalogue out lib/a.jww lib/sub/b.jws");
   ASSERT_EQ(run.Status, 0) << run.Err;
   std::set<std::string> files;
-  for (const auto& e : fs::directory_iterator(folder_ / "out" / "pictures")) {
-    files.insert(e.path().filename().string());
-    EXPECT_TRUE(std::regex_match(e.path().filename().string(), std::regex("[0-9a-f]{32}(-cyclic)?\\.svg")));
+  for (const auto& e : fs::recursive_directory_iterator(folder_ / "out" / "pictures")) {
+    if (e.is_directory()) continue;
+    const std::string relative = fs::relative(e.path(), folder_ / "out").generic_string();
+    files.insert(relative);
+    EXPECT_TRUE(std::regex_match(relative, std::regex("pictures/([0-9a-f]{2})/\\1[0-9a-f]{30}(-cyclic)?\\.svg")))
+        << relative;
     EXPECT_EQ(svg_check::XmlProblem(ReadFileBytes(e.path())), "") << e.path();
   }
   // 扉 once (the same in both), 窓 twice, the hostile name once.
@@ -186,7 +189,8 @@ TEST_F(CatalogueCliTest, AnUnchangedLibraryIsCataloguedFromTheIndexAlone) {
 
   // A picture removed from the folder is drawn again from its drawing.
   fs::path removed;
-  for (const auto& e : fs::directory_iterator(folder_ / "out" / "pictures")) removed = e.path();
+  for (const auto& e : fs::recursive_directory_iterator(folder_ / "out" / "pictures"))
+    if (e.is_regular_file()) removed = e.path();
   ASSERT_FALSE(removed.empty());
   const std::string picture = ReadFileBytes(removed);
   fs::remove(removed);
