@@ -175,7 +175,9 @@ TEST_F(CatalogueCliTest, AnUnchangedLibraryIsCataloguedFromTheIndexAlone) {
   const std::string args = "-r --jobs 2 --index lib.db --catalogue out --catalogue-json out.json lib";
   if (!traced) Cli(args);
   if (traced) {
-    const std::string command = "cd '" + folder_.Path().string() + "' && strace -f -qq -e trace=open,openat -o trace '" +
+    // The leak check of a sanitizer build cannot run under ptrace.
+    const std::string command = "cd '" + folder_.Path().string() +
+                                "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat -o trace '" +
                                 TESSARO_CLI_PATH + "' " + args + " >stdout2 2>stderr2 </dev/null";
     ASSERT_EQ(std::system(command.c_str()) >= 0, true);
     const std::string trace = ReadFileBytes(folder_ / "trace");
