@@ -386,11 +386,16 @@
   let renderQueued = false;
 
   function layout() {
-    const width = cardsBox.clientWidth;
-    columns = Math.max(1, Math.floor((width + kGap) / (kCardMinWidth + kGap)));
-    cardWidth = (width - kGap * (columns - 1)) / columns;
-    const rows = Math.ceil(visible.length / columns);
-    cardsBox.style.height = (rows > 0 ? rows * (kCardHeight + kGap) - kGap : 0) + 'px';
+    // Twice when the new height brings or takes away the scroll bar, which
+    // changes the width the cards have.
+    for (let pass = 0; pass < 2; pass++) {
+      const width = cardsBox.clientWidth;
+      columns = Math.max(1, Math.floor((width + kGap) / (kCardMinWidth + kGap)));
+      cardWidth = (width - kGap * (columns - 1)) / columns;
+      const rows = Math.ceil(visible.length / columns);
+      cardsBox.style.height = (rows > 0 ? rows * (kCardHeight + kGap) - kGap : 0) + 'px';
+      if (cardsBox.clientWidth === width) break;
+    }
   }
 
   function render() {

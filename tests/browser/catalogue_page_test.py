@@ -163,6 +163,10 @@ class CataloguePage(unittest.TestCase):
         self.assertTrue(self.browser.find_element(By.ID, "empty").is_displayed())
 
         self.open(folder, NARROW)
+        time.sleep(0.2)
+        self.assertLessEqual(
+            self.browser.execute_script("return document.documentElement.scrollWidth - document.documentElement.clientWidth"),
+            0, "the cards are wider than a narrow window")
         self.shoot("real-narrow")
         self.type_search(typed)
         self.shoot("real-search-narrow")
