@@ -58,10 +58,7 @@ std::vector<std::string> WritePictures(const TReader& drawing, const std::vector
   TDrawingBudget budget;
   for (const TCatalogueDefinition& def : definitions) {
     if (!claims.Claim(def.Fingerprint)) continue;
-    // A picture of this content from an earlier run into the folder is the same.
     const std::filesystem::path path = std::filesystem::path(dir) / CataloguePicturePath(def.Fingerprint);
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) continue;
     TPreviewLimits limits;
     limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
     limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
@@ -79,6 +76,20 @@ std::vector<std::string> WritePictures(const TReader& drawing, const std::vector
 }
 
 }  // namespace
+
+void TPictureClaims::ClaimPresent(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::directory_iterator folders(std::filesystem::path(dir) / "pictures", error), end;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (; !error && folders != end; folders.increment(error)) {
+    std::error_code inner;
+    std::filesystem::directory_iterator files(folders->path(), inner);
+    for (; !inner && files != end; files.increment(inner)) {
+      const std::filesystem::path& file = files->path();
+      if (file.extension() == ".svg" && files->is_regular_file(inner)) claimed_.insert(file.stem().string());
+    }
+  }
+}
 
 bool TPictureClaims::Claim(const std::string& fingerprint) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -15,6 +15,10 @@
 
 class TPictureClaims {
  public:
+  // Claims every content whose picture the catalogue folder dir holds
+  // already (from an earlier run into it): one look at its picture folders
+  // instead of one per picture.
+  void ClaimPresent(const std::string& dir);
   // True the first time a fingerprint is claimed, false after.
   bool Claim(const std::string& fingerprint);
   // Whether it was claimed already.
@@ -26,9 +30,9 @@ class TPictureClaims {
 };
 
 // Writes the picture of every definition whose content is claimed here
-// into dir (the catalogue's folder; its "pictures" folder exists), unless
-// the folder holds that content's picture already (pictures are named by
-// content, and each is written whole under a passing name, then renamed).
+// into dir (the catalogue's folder; its "pictures" folder exists). Pictures
+// are named by content, and each is written whole under a passing name,
+// then renamed, so one already there (see ClaimPresent) is kept.
 // Returns one message (UTF-8) per file that could not be written.
 std::vector<std::string> WriteCataloguePictures(const TJwwData& drawing,
                                                 const std::vector<TCatalogueDefinition>& definitions,

@@ -1,8 +1,5 @@
 #include "cli/catalogue_from_index.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "catalogue/catalogue_read.h"
 #ifdef TESSARO_HAVE_INDEX
 #include "catalogue/drawing_index.h"
@@ -11,23 +8,13 @@
 namespace {
 
 // True when every content of the drawing has its picture: in the folder
-// from an earlier run (then claimed, so no reader draws it again), or
-// claimed by a reader of this run.
+// from an earlier run (claimed at the start), or claimed by a reader of
+// this run.
 bool PicturesThere(const std::vector<TCatalogueDefinition>& definitions, const TReportRequest& request) {
   if (request.PictureClaims == nullptr) return true;
-  bool all = true;
-  for (const TCatalogueDefinition& def : definitions) {
-    if (request.PictureClaims->Claimed(def.Fingerprint)) continue;
-    std::error_code error;
-    const std::filesystem::path path =
-        std::filesystem::path(request.CatalogueDir) / CataloguePicturePath(def.Fingerprint);
-    if (std::filesystem::is_regular_file(path, error)) {
-      request.PictureClaims->Claim(def.Fingerprint);
-    } else {
-      all = false;
-    }
-  }
-  return all;
+  for (const TCatalogueDefinition& def : definitions)
+    if (!request.PictureClaims->Claimed(def.Fingerprint)) return false;
+  return true;
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     request.CatalogueDir = options.CatalogueDir;
+    pictureClaims.ClaimPresent(options.CatalogueDir);
     request.PictureClaims = &pictureClaims;
   }
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
