@@ -3,8 +3,12 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -14,6 +18,7 @@ constexpr std::int64_t kApplicationId = 0x54535258;
 // drawing has waited this long: a killed run loses at most that much work.
 constexpr std::size_t kBatchDrawings = 256;
 constexpr auto kBatchAge = std::chrono::seconds(2);
+constexpr std::size_t kBatchesWaiting = 4;
 // How long a run waits for another run's transaction.
 constexpr int kBusyTimeoutMs = 60000;
 
@@ -116,12 +121,149 @@ std::int64_t KindNumber(TDrawingKind k) { return k == TDrawingKind::Jww ? 1 : k 
 }  // namespace
 
 struct TDrawingIndex::TStatements {
-  TStatement AllDrawings, DrawingByPath, DrawingsInPathOrder, Definitions, ForgetDefinitions, ForgetInsertions,
-      ForgetDrawing, InsertDrawing, InsertInsertions, InsertDefinition;
+  TStatement AllDrawings, DrawingByPath, DrawingsInPathOrder, Definitions;
+};
+
+struct TDrawingIndex::TBatch {
+  std::vector<TIndexedDrawing> Puts;
+  std::vector<std::string> Forgets;
+};
+
+// Writes the batches in order, one transaction each, on a thread and a
+// connection of its own, so that reading and listing go on meanwhile.
+class TDrawingIndex::TBatchWriter {
+ public:
+  ~TBatchWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    // The statements are finalized after this, which ends the connection.
+    sqlite3_close_v2(db_);
+  }
+
+  bool Open(const std::string& fsPath, std::string& error) {
+    if (sqlite3_open_v2(fsPath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+      return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    Exec(db_, "PRAGMA synchronous=NORMAL");
+    const bool ok =
+        forgetDefinitions_.Prepare(
+            db_, "DELETE FROM definition WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
+        forgetInsertions_.Prepare(
+            db_, "DELETE FROM drawing_insertions WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
+        forgetDrawing_.Prepare(db_, "DELETE FROM drawing WHERE path = ?1") &&
+        insertInsertions_.Prepare(db_, "INSERT INTO drawing_insertions (drawing, insertions) VALUES (?1, ?2)") &&
+        insertDrawing_.Prepare(db_,
+                               "INSERT INTO drawing (path, kind, size, write_ns, change_ns, volume, file_id, settled, "
+                               "probed, loaded, fail_offset, tree_cut, names) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)") &&
+        insertDefinition_.Prepare(db_,
+                                  "INSERT INTO definition (drawing, position, name, block_number, header, fingerprint, "
+                                  "cyclic, entity_count, used, use_number, insertions) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    if (!ok) {
+      error = sqlite3_errmsg(db_);
+      return false;
+    }
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  }
+
+  // False once a batch could not be written (error then says why). Waits
+  // while a few batches wait already, so that a run that reads faster than
+  // the disk writes holds only a few batches in memory.
+  bool Submit(TBatch batch, std::string& error) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return queue_.size() < kBatchesWaiting || failed_; });
+      if (failed_) {
+        error = error_;
+        return false;
+      }
+      queue_.push_back(std::move(batch));
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  // Until every batch submitted is written.
+  bool Wait(std::string& error) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    if (failed_) error = error_;
+    return !failed_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      TBatch batch = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      const bool skip = failed_;
+      lock.unlock();
+      std::string error;
+      const bool ok = skip || WriteBatch(batch, error);
+      lock.lock();
+      busy_ = false;
+      if (!ok && !failed_) {
+        failed_ = true;
+        error_ = error;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  bool Fail(std::string& error) {
+    error = std::string("writing the index: ") + sqlite3_errmsg(db_);
+    return false;
+  }
+
+  bool Forget(std::string_view path, std::string& error) {
+    for (TStatement* q : {&forgetDefinitions_, &forgetInsertions_, &forgetDrawing_}) {
+      BindBlob(q->Get(), 1, path);
+      const int rc = sqlite3_step(q->Get());
+      q->Reset();
+      if (rc != SQLITE_DONE) return Fail(error);
+    }
+    return true;
+  }
+
+  bool WriteBatch(const TBatch& batch, std::string& error) {
+    if (!Exec(db_, "BEGIN IMMEDIATE")) return Fail(error);
+    bool ok = true;
+    for (const std::string& path : batch.Forgets) ok = ok && Forget(path, error);
+    for (const TIndexedDrawing& d : batch.Puts) ok = ok && Write(d, error);
+    if (ok && !Exec(db_, "COMMIT")) ok = Fail(error);
+    if (!ok) Exec(db_, "ROLLBACK");
+    return ok;
+  }
+
+  bool Write(const TIndexedDrawing& d, std::string& error);
+
+  sqlite3* db_ = nullptr;
+  TStatement forgetDefinitions_, forgetInsertions_, forgetDrawing_, insertDrawing_, insertInsertions_,
+      insertDefinition_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<TBatch> queue_;
+  bool busy_ = false, stop_ = false, failed_ = false;
+  std::string error_;
+  std::thread thread_;
 };
 
 TDrawingIndex::~TDrawingIndex() {
   Flush();
+  writer_.reset();
   st_.reset();
   sqlite3_close_v2(db_);
 }
@@ -134,8 +276,7 @@ bool TDrawingIndex::Fail(const char* what) {
 std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, std::string& error) {
   std::unique_ptr<TDrawingIndex> index(new TDrawingIndex);
   const std::string name = "the index " + fsPath;
-  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     error = name + " cannot be opened: " + (index->db_ != nullptr ? sqlite3_errmsg(index->db_) : "out of memory");
     return nullptr;
   }
@@ -171,7 +312,8 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
   if (applicationId == kApplicationId && version == kDrawingIndexVersion) {
     sqlite3_stmt* s = nullptr;
     std::string verdict;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(drawing)", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(drawing)", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
       const unsigned char* t = sqlite3_column_text(s, 0);
       verdict = t != nullptr ? reinterpret_cast<const char*>(t) : "";
     } else {
@@ -198,7 +340,8 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
     error = name + " cannot be written: " + sqlite3_errmsg(db);
     return nullptr;
   }
-  bool ok = QueryInt(db, "PRAGMA application_id", applicationId, rc) && QueryInt(db, "PRAGMA user_version", version, rc);
+  bool ok =
+      QueryInt(db, "PRAGMA application_id", applicationId, rc) && QueryInt(db, "PRAGMA user_version", version, rc);
   if (ok && !(applicationId == kApplicationId && version == kDrawingIndexVersion)) {
     // A new file, or an index of another version: made afresh.
     ok = Exec(db, "DROP INDEX IF EXISTS definition_fingerprint") && Exec(db, "DROP TABLE IF EXISTS definition") &&
@@ -216,6 +359,12 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
     error = name + ": " + index->error_;
     return nullptr;
   }
+  index->writer_ = std::make_unique<TBatchWriter>();
+  std::string writerError;
+  if (!index->writer_->Open(fsPath, writerError)) {
+    error = name + " cannot be written: " + writerError;
+    return nullptr;
+  }
   return index;
 }
 
@@ -230,27 +379,13 @@ bool TDrawingIndex::Prepare() {
       st_->DrawingsInPathOrder.Prepare(db_, "SELECT " + columns + " FROM drawing ORDER BY path") &&
       st_->Definitions.Prepare(db_,
                                "SELECT position, name, block_number, header, fingerprint, cyclic, entity_count, used, "
-                               "use_number, insertions FROM definition WHERE drawing = ?1 ORDER BY position") &&
-      st_->ForgetDefinitions.Prepare(db_,
-                                     "DELETE FROM definition WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
-      st_->ForgetInsertions.Prepare(
-          db_, "DELETE FROM drawing_insertions WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
-      st_->ForgetDrawing.Prepare(db_, "DELETE FROM drawing WHERE path = ?1") &&
-      st_->InsertInsertions.Prepare(db_, "INSERT INTO drawing_insertions (drawing, insertions) VALUES (?1, ?2)") &&
-      st_->InsertDrawing.Prepare(db_,
-                                 "INSERT INTO drawing (path, kind, size, write_ns, change_ns, volume, file_id, settled, "
-                                 "probed, loaded, fail_offset, tree_cut, names) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)") &&
-      st_->InsertDefinition.Prepare(db_,
-                                    "INSERT INTO definition (drawing, position, name, block_number, header, fingerprint, "
-                                    "cyclic, entity_count, used, use_number, insertions) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                               "use_number, insertions FROM definition WHERE drawing = ?1 ORDER BY position");
   return ok || Fail("preparing the statements");
 }
 
 // A row of the drawing table (kDrawingColumns) into d, names and the
 // drawing's insertions included; false when its bytes do not decode.
-bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id) {
+bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id, std::vector<std::string>& names) {
   auto* s = static_cast<sqlite3_stmt*>(statement);
   id = sqlite3_column_int64(s, 0);
   d.Path = std::string(Blob(s, 1));
@@ -265,10 +400,8 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
   d.Outcome.Loaded = sqlite3_column_int64(s, 10) == 1;
   d.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
   d.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
-  std::vector<std::string> names;
   return d.Kind != TDrawingKind::None && sqlite3_column_type(s, 14) != SQLITE_NULL && DecodeNames(Blob(s, 13), names) &&
-         DecodeInsertions(Blob(s, 14), d.Insertions) &&
-         (d.Outcome.Probed || names.empty());
+         DecodeInsertions(Blob(s, 14), d.Insertions) && (d.Outcome.Probed || names.empty());
 }
 
 bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
@@ -332,59 +465,82 @@ bool TDrawingIndex::Find(const std::string& cp932Path, TIndexedDrawing& drawing)
   BindBlob(q.Get(), 1, cp932Path);
   const int rc = sqlite3_step(q.Get());
   std::int64_t id = 0;
-  const bool found = rc == SQLITE_ROW && DecodeRow(q.Get(), drawing, id);
+  std::vector<std::string> names;
+  const bool found = rc == SQLITE_ROW && DecodeRow(q.Get(), drawing, id, names);
   q.Reset();
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail("reading the index");
-  return found && ReadDefinitions(id, drawing);
+  return found && ReadDefinitions(id, drawing) && Consistent(drawing, names);
 }
 
 bool TDrawingIndex::ForEach(const std::function<bool(const TIndexedDrawing&)>& visit) {
   // The drawings are collected first: the definitions' query cannot run
   // while this one is stepped through on the same statement cache.
-  std::vector<std::pair<std::int64_t, TIndexedDrawing>> drawings;
+  struct TRow {
+    std::int64_t Id = 0;
+    TIndexedDrawing Drawing;
+    std::vector<std::string> Names;
+  };
+  std::vector<TRow> rows;
   sqlite3_stmt* s = st_->DrawingsInPathOrder.Get();
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    TIndexedDrawing d;
-    std::int64_t id = 0;
-    if (DecodeRow(s, d, id)) drawings.emplace_back(id, std::move(d));
+    TRow row;
+    if (DecodeRow(s, row.Drawing, row.Id, row.Names)) rows.push_back(std::move(row));
   }
   st_->DrawingsInPathOrder.Reset();
   if (rc != SQLITE_DONE) return Fail("reading the index");
-  for (auto& [id, d] : drawings) {
-    if (!ReadDefinitions(id, d)) continue;
-    if (!visit(d)) break;
+  for (TRow& row : rows) {
+    if (!ReadDefinitions(row.Id, row.Drawing) || !Consistent(row.Drawing, row.Names)) continue;
+    if (!visit(row.Drawing)) break;
   }
   return true;
+}
+
+// The definitions kept for a drawing are those its listing names, one for one.
+bool TDrawingIndex::Consistent(const TIndexedDrawing& d, const std::vector<std::string>& names) {
+  bool same = d.Definitions.size() == names.size();
+  for (std::size_t i = 0; same && i < names.size(); ++i) same = d.Definitions[i].Name == names[i];
+  if (!same) error_ = "the index keeps definitions for " + d.Path + " that its listing does not name";
+  return same;
 }
 
 bool TDrawingIndex::Put(TIndexedDrawing drawing) {
   if (pendingPuts_.empty() && pendingForgets_.empty()) firstWaiting_ = std::chrono::steady_clock::now();
   pendingPuts_.push_back(std::move(drawing));
   if (pendingPuts_.size() >= kBatchDrawings || std::chrono::steady_clock::now() - firstWaiting_ >= kBatchAge)
-    return Flush();
+    return Submit();
   return true;
 }
 
 bool TDrawingIndex::Forget(const std::string& cp932Path) {
   pendingForgets_.push_back(cp932Path);
-  return pendingForgets_.size() < kBatchDrawings || Flush();
+  return pendingForgets_.size() < kBatchDrawings || Submit();
 }
 
-bool TDrawingIndex::Write(const TIndexedDrawing& d) {
-  for (TStatement* q : {&st_->ForgetDefinitions, &st_->ForgetInsertions, &st_->ForgetDrawing}) {
-    BindBlob(q->Get(), 1, d.Path);
-    const int rc = sqlite3_step(q->Get());
-    q->Reset();
-    if (rc != SQLITE_DONE) return Fail("writing the index");
-  }
+bool TDrawingIndex::Submit() {
+  if (pendingPuts_.empty() && pendingForgets_.empty()) return true;
+  if (writer_ == nullptr) return false;
+  TBatch batch{std::move(pendingPuts_), std::move(pendingForgets_)};
+  pendingPuts_.clear();
+  pendingForgets_.clear();
+  return writer_->Submit(std::move(batch), error_);
+}
+
+bool TDrawingIndex::Flush() {
+  if (writer_ == nullptr) return pendingPuts_.empty() && pendingForgets_.empty();
+  const bool submitted = Submit();
+  return writer_->Wait(error_) && submitted;
+}
+
+bool TDrawingIndex::TBatchWriter::Write(const TIndexedDrawing& d, std::string& error) {
+  if (!Forget(d.Path, error)) return false;
   std::vector<std::string> names;
   names.reserve(d.Definitions.size());
   for (const TIndexedDefinition& x : d.Definitions) names.push_back(x.Name);
   std::string namesBytes, insertionBytes, headerBytes, fingerprintBytes;
   EncodeNames(names, namesBytes);
   EncodeInsertions(d.Insertions, insertionBytes);
-  sqlite3_stmt* s = st_->InsertDrawing.Get();
+  sqlite3_stmt* s = insertDrawing_.Get();
   BindBlob(s, 1, d.Path);
   sqlite3_bind_int64(s, 2, KindNumber(d.Kind));
   sqlite3_bind_int64(s, 3, static_cast<std::int64_t>(d.Identity.Size));
@@ -399,15 +555,15 @@ bool TDrawingIndex::Write(const TIndexedDrawing& d) {
   sqlite3_bind_int64(s, 12, d.Outcome.TreeCut ? 1 : 0);
   BindBlob(s, 13, namesBytes);
   int rc = sqlite3_step(s);
-  st_->InsertDrawing.Reset();
-  if (rc != SQLITE_DONE) return Fail("writing the index");
+  insertDrawing_.Reset();
+  if (rc != SQLITE_DONE) return Fail(error);
   const std::int64_t id = sqlite3_last_insert_rowid(db_);
-  sqlite3_bind_int64(st_->InsertInsertions.Get(), 1, id);
-  BindBlob(st_->InsertInsertions.Get(), 2, insertionBytes);
-  rc = sqlite3_step(st_->InsertInsertions.Get());
-  st_->InsertInsertions.Reset();
-  if (rc != SQLITE_DONE) return Fail("writing the index");
-  sqlite3_stmt* q = st_->InsertDefinition.Get();
+  sqlite3_bind_int64(insertInsertions_.Get(), 1, id);
+  BindBlob(insertInsertions_.Get(), 2, insertionBytes);
+  rc = sqlite3_step(insertInsertions_.Get());
+  insertInsertions_.Reset();
+  if (rc != SQLITE_DONE) return Fail(error);
+  sqlite3_stmt* q = insertDefinition_.Get();
   for (std::size_t i = 0; i < d.Definitions.size(); ++i) {
     const TIndexedDefinition& x = d.Definitions[i];
     EncodeBase(x.Base, headerBytes);
@@ -427,28 +583,8 @@ bool TDrawingIndex::Write(const TIndexedDrawing& d) {
     sqlite3_bind_int64(q, 10, x.UseNumber);
     BindBlob(q, 11, insertionBytes);
     rc = sqlite3_step(q);
-    st_->InsertDefinition.Reset();
-    if (rc != SQLITE_DONE) return Fail("writing the index");
+    insertDefinition_.Reset();
+    if (rc != SQLITE_DONE) return Fail(error);
   }
   return true;
-}
-
-bool TDrawingIndex::Flush() {
-  if (pendingPuts_.empty() && pendingForgets_.empty()) return true;
-  if (db_ == nullptr || st_ == nullptr) return false;
-  bool ok = Exec(db_, "BEGIN IMMEDIATE") || Fail("writing the index");
-  for (const std::string& path : pendingForgets_) {
-    for (TStatement* q : {&st_->ForgetDefinitions, &st_->ForgetInsertions, &st_->ForgetDrawing}) {
-      if (!ok) break;
-      BindBlob(q->Get(), 1, path);
-      ok = sqlite3_step(q->Get()) == SQLITE_DONE || Fail("writing the index");
-      q->Reset();
-    }
-  }
-  for (const TIndexedDrawing& d : pendingPuts_) ok = ok && Write(d);
-  if (ok) ok = Exec(db_, "COMMIT") || Fail("writing the index");
-  if (!ok) Exec(db_, "ROLLBACK");
-  pendingPuts_.clear();
-  pendingForgets_.clear();
-  return ok;
 }

@@ -44,10 +44,12 @@ class TDrawingIndex {
   bool ForEach(const std::function<bool(const TIndexedDrawing&)>& visit);
 
   // Keeps a drawing (replacing what was kept for its path) or forgets one.
-  // Both wait in memory until a batch is full, then go in one transaction.
+  // Both wait in memory until a batch is full, then go in one transaction,
+  // written on a thread of the index's own while the run goes on; false
+  // once a batch could not be written.
   bool Put(TIndexedDrawing drawing);
   bool Forget(const std::string& cp932Path);
-  // Writes what waits; true when everything was written.
+  // Writes what waits and waits for it; true when everything was written.
   bool Flush();
 
   // The last problem, for a message.
@@ -55,15 +57,19 @@ class TDrawingIndex {
 
  private:
   struct TStatements;
+  struct TBatch;
+  class TBatchWriter;
   TDrawingIndex() = default;
   bool Prepare();
   bool Fail(const char* what);
-  bool Write(const TIndexedDrawing& d);
-  bool DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id);
+  bool Submit();
+  bool DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id, std::vector<std::string>& names);
+  bool Consistent(const TIndexedDrawing& d, const std::vector<std::string>& names);
   bool ReadDefinitions(std::int64_t id, TIndexedDrawing& d);
 
   struct sqlite3* db_ = nullptr;
   std::unique_ptr<TStatements> st_;
+  std::unique_ptr<TBatchWriter> writer_;
   std::vector<TIndexedDrawing> pendingPuts_;
   std::vector<std::string> pendingForgets_;
   std::chrono::steady_clock::time_point firstWaiting_;

@@ -147,7 +147,8 @@ TInsertionGraph BuildGraph(const std::vector<TDef>& defs, std::int32_t n,
     g.First.push_back(g.Targets.size());
     const auto& lists = defs[static_cast<std::size_t>(d)].Entities;
     const std::int32_t m = block_tree_detail::UsableCount(lists.BlockCount, lists.Block.size());
-    for (std::int32_t l = 0; l < m; ++l) g.Targets.push_back(index.Find(lists.Block[static_cast<std::size_t>(l)].BlockNumber));
+    for (std::int32_t l = 0; l < m; ++l)
+      g.Targets.push_back(index.Find(lists.Block[static_cast<std::size_t>(l)].BlockNumber));
   }
   g.First.push_back(g.Targets.size());
   return g;
@@ -286,7 +287,9 @@ std::vector<TFingerprint> Fingerprints(const TReader& drawing) {
     }
     const std::int32_t number = partNumber++;
     for (std::int32_t d : part) partOf[static_cast<std::size_t>(d)] = number;
-    auto inCycle = [&](std::int32_t target) { return target >= 0 && partOf[static_cast<std::size_t>(target)] == number; };
+    auto inCycle = [&](std::int32_t target) {
+      return target >= 0 && partOf[static_cast<std::size_t>(target)] == number;
+    };
     for (std::int32_t d : part) {
       own[static_cast<std::size_t>(d)] = hash(d, kMemberDomain, true, [&](std::int32_t target) {
         if (inCycle(target)) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <new>
 #include <cstring>
+#include <new>
 
 #include "readers/block_tree.h"
 

@@ -93,7 +93,6 @@ struct TIndexedListing {
 // back than the file system's clock may blur.
 bool IdentityBeforeReading(const std::string& cp932Path, platform::TFileIdentity& identity, bool& settled);
 
-
 class TIndexSnapshot {
  public:
   // The listing kept for the drawing at path, when the index has one for a
@@ -103,11 +102,12 @@ class TIndexSnapshot {
   // The listing kept for path, whatever the file is now; null when none.
   const TIndexedListing* Find(const std::string& cp932Path) const;
   std::size_t Size() const { return listings_.size(); }
-  void Add(std::string path, TIndexedListing listing) { listings_.insert_or_assign(std::move(path), std::move(listing)); }
+  void Add(std::string path, TIndexedListing listing) {
+    listings_.insert_or_assign(std::move(path), std::move(listing));
+  }
   // Every path the snapshot holds.
   std::vector<std::string> Paths() const;
 
  private:
   std::unordered_map<std::string, TIndexedListing> listings_;
 };
-

@@ -26,9 +26,23 @@ struct TDrawingBudget {
   std::size_t Points = 2000000;
 };
 
-std::size_t Take(std::size_t& left, std::size_t used) {
-  left -= std::min(left, used);
-  return left;
+// What each definition may use however little the drawing's budget has
+// left, so that the small definitions after a huge one are still drawn
+// whole; the floors one drawing hands out are bounded together as well.
+constexpr TDrawingBudget kFloor{100000, 10000, 40000};
+constexpr TDrawingBudget kFloorsPerDrawing{20000000, 2000000, 8000000};
+
+// The bound of one picture: the budget left, or the floor while the floors
+// last, within the bound of any picture.
+std::size_t Allowance(std::size_t left, std::size_t floor, std::size_t floorsLeft, std::size_t cap) {
+  return std::min(cap, std::max(left, std::min(floor, floorsLeft)));
+}
+
+// What a picture used, taken from the budget and, past it, from the floors.
+void Take(std::size_t& left, std::size_t& floorsLeft, std::size_t used) {
+  const std::size_t fromBudget = std::min(left, used);
+  left -= fromBudget;
+  floorsLeft -= std::min(floorsLeft, used - fromBudget);
 }
 
 bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
@@ -48,24 +62,29 @@ template <class TReader>
 std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTarget& target) {
   std::vector<std::string> failures;
   TDrawingBudget budget;
+  TDrawingBudget floors = kFloorsPerDrawing;
   const std::int32_t count = block_tree_detail::UsableCount(drawing.BlockDefCount, drawing.BlockDef.size());
   for (std::int32_t i = 0; i < count; ++i) {
     const std::string name = TrimBlockName(drawing.BlockDef[static_cast<std::size_t>(i)].Name);
     TPreviewLimits limits;
-    limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
-    limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
-    limits.MaxPolylinePoints = std::min(kPicturePoints, budget.Points);
+    limits.MaxEntityVisits = Allowance(budget.Visits, kFloor.Visits, floors.Visits, limits.MaxEntityVisits);
+    limits.MaxPrimitives = Allowance(budget.Primitives, kFloor.Primitives, floors.Primitives, kPicturePrimitives);
+    limits.MaxPolylinePoints = Allowance(budget.Points, kFloor.Points, floors.Points, kPicturePoints);
     const TBlockPreview preview = BuildBlockPreview(drawing, i, limits);
     std::size_t points = 0;
     for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
-    Take(budget.Visits, preview.EntitiesVisited);
-    Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
-    Take(budget.Points, points);
+    Take(budget.Visits, floors.Visits, preview.EntitiesVisited);
+    Take(budget.Primitives, floors.Primitives,
+         preview.Lines.size() + preview.Arcs.size() + preview.Solids.size() + preview.Marks.size() +
+             preview.Texts.size());
+    Take(budget.Points, floors.Points, points);
 
     const std::string fileName = PictureFileName(target.DrawingFileName, target.ItemIndex, i, name);
-    const std::filesystem::path path = std::filesystem::path(target.Dir) / fileName;
+    const std::filesystem::path path = PathFromUtf8(target.Dir) / PathFromUtf8(fileName);
     if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(name))))
-      failures.push_back(path.string() + ": the block picture cannot be written");
+      failures.push_back(Utf8OfPath(path) + ": the block picture cannot be written");
+    else if (preview.Cut && target.Cut != nullptr)
+      target.Cut->push_back(Utf8OfPath(path) + ": the block picture is cut short: a size bound stopped it");
   }
   return failures;
 }

@@ -27,7 +27,8 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
       [&](auto& reader) {
         if (identified) report.ToIndex = IndexedDrawingOf(reader);
         if (!request.SvgDir.empty())
-          report.PictureFailures = WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName});
+          report.PictureFailures =
+              WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName, &report.PicturesCut});
         if (request.Catalogue) {
           report.CatalogueDefinitions = CatalogueDefinitions(reader);
           if (request.PictureClaims != nullptr) {

@@ -34,6 +34,8 @@ struct TDrawingReport {
   std::vector<std::string> PictureFailures;
   // With a catalogue: every definition's entry, in list order.
   std::vector<TCatalogueDefinition> CatalogueDefinitions;
+  // With --svg: a message for each block picture a size bound cut short.
+  std::vector<std::string> PicturesCut;
   // With --index: true when the rows and the outcome came from the index
   // (the drawing was not opened); otherwise what the index is to keep of
   // the drawing just read, when its identity could be taken.

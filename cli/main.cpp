@@ -10,6 +10,7 @@
 #include "cli/console.h"
 #include "cli/index_run.h"
 #include "cli/parallel_read.h"
+#include "cli/picture_names.h"
 #include "cli/report_writer.h"
 #include "catalogue/catalogue_data.h"
 #include "catalogue/catalogue_page.h"
@@ -65,8 +66,9 @@ int main(int argc, char** argv) {
   request.Tree = options.Tree;
   if (!options.SvgDir.empty()) {
     std::error_code error;
-    std::filesystem::create_directories(options.SvgDir, error);
-    if (!std::filesystem::is_directory(options.SvgDir, error)) {
+    const std::filesystem::path svgDir = PathFromUtf8(options.SvgDir);
+    std::filesystem::create_directories(svgDir, error);
+    if (!std::filesystem::is_directory(svgDir, error)) {
       Warn(options.SvgDir + ": the picture folder cannot be created");
       return 1;
     }
@@ -122,6 +124,11 @@ int main(int argc, char** argv) {
     progress.Show(++done, found, report.Path);
     if (request.Indexing) index.Take(report, options.Tree, request);
     if (request.Catalogue) CatalogueFromIndex(report, index.Index(), request);
+    // A cut picture is written and says so; it does not make the run fail.
+    if (!report.PicturesCut.empty()) {
+      progress.Clear();
+      for (const std::string& cut : report.PicturesCut) Warn(cut);
+    }
     if (!report.PictureFailures.empty()) {
       progress.Clear();
       for (const std::string& failure : report.PictureFailures) Warn(failure);

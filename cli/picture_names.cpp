@@ -52,10 +52,19 @@ std::string SafeNamePart(std::string_view cp932, std::size_t maxBytes) {
 std::string PictureFileName(std::string_view drawingFileNameCp932, std::size_t itemIndex, std::int32_t defIndex,
                             std::string_view blockNameCp932) {
   std::string drawing = SafeNamePart(drawingFileNameCp932, kNamePartBytes);
-  if (IsDeviceName(std::string_view(drawing).substr(0, drawing.find('.')))) drawing.insert(0, "_");
+  if (IsDeviceName(std::string_view(drawing).substr(0, drawing.find('.')))) drawing = "_" + drawing;
   std::string index = std::to_string(defIndex);
   if (index.size() < 3) index.insert(0, 3 - index.size(), '0');
   std::string item = std::to_string(itemIndex + 1);
   if (item.size() < 4) item.insert(0, 4 - item.size(), '0');
   return drawing + "_" + item + "_" + index + "_" + SafeNamePart(blockNameCp932, kNamePartBytes) + ".svg";
+}
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8OfPath(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
 }

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/settings_location.h"
 #include "gui/dialogs_qt.h"
 #include "gui/run_guard_qt.h"
 #include "gui/text_qt.h"
@@ -234,7 +235,9 @@ void TForm1::FormShow() {
   ProgramFolder = FilePathOf(ProgramFileName);
   // Computed once: the executable's path may no longer read the same at
   // close (a rebuilt program), and the settings belong where they were read.
-  settingsPath_ = ProgramFileName.empty() ? std::string() : ChangeExt(ProgramFileName, ".dat");
+  // Beside the executable, or in the user's settings folder for an installed
+  // program (app/settings_location.h).
+  settingsPath_ = SettingsFilePath(ProgramFileName);
   LoadSettings(settingsPath_);
   Readers = std::make_unique<TDrawingReaders>();
   setAcceptDrops(true);
@@ -466,5 +469,6 @@ void TForm1::LoadSettings(const std::string& path) {
 
 void TForm1::SaveSettings(const std::string& path) {
   if (path.empty()) return;
+  MakeSettingsFolder(path);
   WriteSettingsFile(path, CollectSettings());
 }

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QTransform>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -10,6 +12,8 @@
 #include <numbers>
 
 #include "gui/text_qt.h"
+#include "preview/arc_geometry.h"
+#include "preview/text_run.h"
 
 namespace {
 
@@ -19,8 +23,52 @@ constexpr double kSmallestTextPixels = 4;
 // Past this many points a picture is drawn without antialiasing, which
 // keeps a dense definition quick to repaint.
 constexpr std::size_t kAntialiasPointLimit = 200000;
+// The points of the arcs of one painting together, at most (beyond it they
+// are flattened more coarsely).
+constexpr std::size_t kMostArcPoints = 1000000;
 
 QColor ColorOf(TPreviewRgb rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+
+// One text on a painter already at its start and turned to its angle: each
+// character scaled into its cell of the record's box, so the run ends where
+// the drawing's does whatever the window font's widths. When the converted
+// text does not have one character per stored one, the whole text is
+// scaled into the run instead.
+void PaintTextRun(QPainter& painter, const TPreviewText& text, const QString& label, double scale, double heightScale) {
+  const std::vector<TTextCell> cells = TextCells(text);
+  const QFontMetricsF metrics(painter.font());
+  std::vector<QString> characters;
+  characters.reserve(cells.size());
+  for (qsizetype at = 0; at < label.size();) {
+    const qsizetype size = label.at(at).isHighSurrogate() && at + 1 < label.size() ? 2 : 1;
+    characters.push_back(label.mid(at, size));
+    at += size;
+  }
+  const QTransform start = painter.transform();
+  auto paintScaled = [&](double x, double width, const QString& glyphs) {
+    const double natural = metrics.horizontalAdvance(glyphs);
+    if (!(natural > 0) || !(width > 0)) return;
+    QTransform cell = QTransform::fromTranslate(x, 0);
+    cell.scale(width / natural, heightScale);
+    painter.setTransform(cell * start);
+    painter.drawText(QPointF(0, 0), glyphs);
+  };
+  if (characters.size() == cells.size()) {
+    for (std::size_t k = 0; k < cells.size(); ++k)
+      if (!characters[k].trimmed().isEmpty())
+        paintScaled(cells[k].Offset * scale, cells[k].Width * scale, characters[k]);
+  } else {
+    paintScaled(0, text.Length * scale, label);
+  }
+  painter.setTransform(start);
+}
+
+// Whether any of the text's box is in sight.
+bool InSight(const TPreviewText& text, const TPreviewBox& sight) {
+  TPreviewBox box;
+  ExtendBoxByText(text, box);
+  return !(box.MaxX < sight.MinX || box.MinX > sight.MaxX || box.MaxY < sight.MinY || box.MinY > sight.MaxY);
+}
 
 }  // namespace
 
@@ -52,7 +100,13 @@ std::vector<QString> PreviewLabels(const TBlockPreview& picture) {
 
 void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const std::vector<QString>& labels,
                        const TPreviewView& view) {
-  std::size_t points = 0;
+  // The arcs in sight, flattened for this view's scale.
+  const QRectF area(QPointF(0, 0), QSizeF(painter.device()->width(), painter.device()->height()) /
+                                       painter.device()->devicePixelRatioF());
+  const TPreviewPoint topLeft = view.ToDrawing(area.topLeft()), bottomRight = view.ToDrawing(area.bottomRight());
+  const TPreviewBox sight{topLeft.X, bottomRight.Y, bottomRight.X, topLeft.Y, false};
+  const TFlatArcs arcs = FlattenArcsForScale(picture.Arcs, view.Scale, sight, kMostArcPoints);
+  std::size_t points = arcs.Points.size();
   for (const TPreviewPolyline& line : picture.Lines) points += line.Points.size();
   painter.setRenderHint(QPainter::Antialiasing, points <= kAntialiasPointLimit);
 
@@ -86,6 +140,16 @@ void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const st
     else
       painter.drawPolyline(screen.constData(), static_cast<int>(screen.size()));
   }
+  for (const TFlatArcs::TSpan& arc : arcs.Spans) {
+    usePen(arc.Color);
+    screen.resize(static_cast<qsizetype>(arc.Count));
+    for (std::size_t i = 0; i < arc.Count; ++i)
+      screen[static_cast<qsizetype>(i)] = view.ToScreen(arcs.Points[arc.First + i]);
+    if (arc.Closed)
+      painter.drawPolygon(screen.constData(), static_cast<int>(screen.size()));
+    else
+      painter.drawPolyline(screen.constData(), static_cast<int>(screen.size()));
+  }
   for (const TPreviewMark& mark : picture.Marks) {
     usePen(mark.Color);
     const QPointF at = view.ToScreen(mark.At);
@@ -97,7 +161,7 @@ void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const st
   for (std::size_t i = 0; i < picture.Texts.size() && i < labels.size(); ++i) {
     const TPreviewText& text = picture.Texts[i];
     const double pixels = text.Height * view.Scale;
-    if (!(pixels >= kSmallestTextPixels) || pixels > 4096) continue;
+    if (!(pixels >= kSmallestTextPixels) || pixels > 4096 || !InSight(text, sight)) continue;
     usePen(text.Color);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
     painter.save();
@@ -105,7 +169,7 @@ void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const st
     painter.translate(view.ToScreen(text.Start));
     // Anticlockwise in the drawing is clockwise on a surface whose y runs down.
     painter.rotate(-text.Angle * 180 / std::numbers::pi);
-    painter.drawText(QPointF(0, 0), labels[i]);
+    PaintTextRun(painter, text, labels[i], view.Scale, pixels / font.pixelSize());
     painter.restore();
   }
 }

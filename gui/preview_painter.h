@@ -35,7 +35,8 @@ TPreviewView FitView(const TPreviewBox& box, double width, double height);
 std::vector<QString> PreviewLabels(const TBlockPreview& picture);
 
 // Paints every primitive in its pen colour: solids filled, lines and arcs as
-// hairlines, points as small crosses, texts in the window font scaled to
-// their height (left out when too small to read).
+// hairlines, points as small crosses, texts in the painter's font, each
+// character scaled into its cell of the text's box (left out when too small
+// to read).
 void PaintBlockPreview(QPainter& painter, const TBlockPreview& picture, const std::vector<QString>& labels,
                        const TPreviewView& view);

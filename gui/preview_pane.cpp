@@ -1,9 +1,7 @@
 #include "gui/preview_pane.h"
 
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -11,12 +9,6 @@
 namespace {
 
 const QString kLoading = QStringLiteral("読み込み中…");
-const QString kNotRead = QStringLiteral("図面を読み込めません");
-const QString kPartlyRead = QStringLiteral("図面の一部しか読めませんでした（読めた分を表示）");
-const QString kNotThere = QStringLiteral("この定義は図面の読めた範囲にありません");
-const QString kChanged = QStringLiteral("図面が検索の後に変わっています");
-const QString kNothingToDraw = QStringLiteral("描く要素がありません");
-const QString kCut = QStringLiteral("要素が多すぎるため一部だけを表示");
 
 }  // namespace
 
@@ -27,123 +19,119 @@ TPreviewPane::TPreviewPane(QWidget* parent) : QWidget(parent) {
   colors.setColor(QPalette::Window, Qt::white);
   setPalette(colors);
   setMinimumWidth(40);
-  readers_.setMaxThreadCount(1);
+  worker_ = std::make_unique<TPreviewWorker>(this, [this](TPreviewResult result) { TakeResult(std::move(result)); });
 }
 
 TPreviewPane::~TPreviewPane() {
-  // A read still running holds no pointer into the pane; wait for it so
-  // that no thread outlives the window.
-  readers_.waitForDone();
+  // The worker holds no pointer into the pane but the receiver; wait for it
+  // so that no thread outlives the window.
+  worker_.reset();
+}
+
+const TBlockPreview& TPreviewPane::Picture() const {
+  static const TBlockPreview kNone;
+  return picture_ ? picture_->Picture : kNone;
 }
 
 void TPreviewPane::ShowDefinition(const std::string& cp932Path, std::int32_t definitionIndex,
                                   const std::string& blockName) {
-  wanted_ = {cp932Path, definitionIndex, blockName};
   if (definitionIndex < 0 || cp932Path.empty()) {
     ShowNothing();
     return;
   }
-  if (drawing_ && drawing_->Path() == cp932Path) {
-    ShowWanted();
-    return;
-  }
-  if (!loading_) StartLoad(cp932Path);
-  // A read of another drawing is running: its end starts the wanted one.
-  picture_ = {};
-  labels_.clear();
-  note_ = kLoading;
-  Repaint();
+  wanted_ = {cp932Path, definitionIndex, blockName};
+  // The last row's picture goes at once: it never stands for this row.
+  SetPicture(nullptr);
+  image_ = QImage();
+  note_ = shownPath_ == cp932Path ? QString() : kLoading;
+  fitted_ = true;
+  Request();
+  update();
 }
 
 void TPreviewPane::ShowNothing() {
   wanted_ = {};
-  picture_ = {};
-  labels_.clear();
+  awaited_ = 0;
+  requestPending_ = false;
+  SetPicture(nullptr);
+  image_ = QImage();
   note_.clear();
-  Repaint();
+  update();
 }
 
 void TPreviewPane::Forget() {
-  drawing_.reset();
-  forgotten_ = loadSerial_;
+  ++forgotten_;
+  shownPath_.clear();
 }
 
-void TPreviewPane::StartLoad(const std::string& cp932Path) {
-  loading_ = true;
-  const int serial = ++loadSerial_;
-  QPointer<TPreviewPane> pane(this);
-  readers_.start([pane, cp932Path, serial] {
-    std::shared_ptr<TPreviewDrawing> drawing = TPreviewDrawing::Load(cp932Path);
-    // Hand the drawing to the window's thread; if the pane is gone by then
-    // the call is dropped with it.
-    QMetaObject::invokeMethod(
-        pane, [pane, drawing, serial] {
-          if (pane) pane->TakeLoaded(drawing, serial);
-        },
-        Qt::QueuedConnection);
-  });
+// A splitter collapses the pane by moving it out of its sight, keeping its
+// size.
+bool TPreviewPane::Collapsed() const {
+  return !isVisible() || width() < 2 || height() < 2 || visibleRegion().isEmpty();
 }
 
-void TPreviewPane::TakeLoaded(std::shared_ptr<TPreviewDrawing> drawing, int serial) {
-  loading_ = false;
-  if (serial > forgotten_) drawing_ = std::move(drawing);
-  if (wanted_.Path.empty() || wanted_.Definition < 0) return;
-  if (!drawing_ || drawing_->Path() != wanted_.Path) {
-    // The selection moved to another drawing while this one was read, or a
-    // new run asked for the files to be read again.
-    StartLoad(wanted_.Path);
+void TPreviewPane::Request() {
+  if (wanted_.Definition < 0) return;
+  if (Collapsed()) {
+    requestPending_ = true;
+    awaited_ = 0;
     return;
   }
-  ShowWanted();
+  requestPending_ = false;
+  TPreviewJob job;
+  job.Serial = ++serial_;
+  job.Path = wanted_.Path;
+  job.Definition = wanted_.Definition;
+  job.BlockName = wanted_.BlockName;
+  job.Forgotten = forgotten_;
+  job.Fit = fitted_;
+  job.View = view_;
+  job.Size = size();
+  job.PixelRatio = devicePixelRatioF();
+  job.Font = font().toString();
+  awaited_ = job.Serial;
+  worker_->Run(std::move(job));
 }
 
-void TPreviewPane::ShowWanted() {
-  picture_ = drawing_->Picture(wanted_.Definition, PaneLimits());
-  labels_ = PreviewLabels(picture_);
-  QStringList notes;
-  if (!drawing_->Opened()) {
-    notes << kNotRead;
-  } else {
-    if (!drawing_->Complete()) notes << kPartlyRead;
-    if (wanted_.Definition >= drawing_->DefinitionCount())
-      notes << kNotThere;
-    else if (drawing_->ListedName(wanted_.Definition) != wanted_.BlockName)
-      notes << kChanged;
-    else if (picture_.Empty())
-      notes << kNothingToDraw;
-    if (picture_.Cut) notes << kCut;
+void TPreviewPane::TakeResult(TPreviewResult result) {
+  if (result.Serial != awaited_) {
+    worker_->Release(std::move(result.Picture));  // stale: freed where it was made
+    return;
   }
-  note_ = notes.join(QStringLiteral("　"));
-  Fit();
+  awaited_ = 0;
+  shownPath_ = wanted_.Path;
+  SetPicture(std::move(result.Picture));
+  note_ = picture_->Note;
+  image_ = std::move(result.Image);
+  imageView_ = result.View;
+  if (fitted_) view_ = result.View;
+  update();
+}
+
+void TPreviewPane::SetPicture(std::shared_ptr<const TPreviewPicture> picture) {
+  if (picture_ && picture_ != picture) worker_->Release(std::move(picture_));
+  picture_ = std::move(picture);
 }
 
 void TPreviewPane::Fit() {
   fitted_ = true;
-  view_ = FitView(picture_.Box, width(), height());
-  Repaint();
-}
-
-void TPreviewPane::Repaint() {
-  paintedValid_ = false;
-  update();
+  Request();
 }
 
 void TPreviewPane::paintEvent(QPaintEvent*) {
-  const qreal ratio = devicePixelRatioF();
-  const QSize pixels = size() * ratio;
-  if (!paintedValid_ || painted_.size() != pixels) {
-    painted_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    painted_.setDevicePixelRatio(ratio);
-    painted_.fill(Qt::transparent);
-    if (!picture_.Empty()) {
-      QPainter onImage(&painted_);
-      onImage.setFont(font());
-      PaintBlockPreview(onImage, picture_, labels_, view_);
-    }
-    paintedValid_ = true;
-  }
   QPainter painter(this);
-  painter.drawImage(QPointF(0, 0), painted_);
+  if (!image_.isNull()) {
+    painter.save();
+    // The image as painted in imageView_, moved and scaled to the current
+    // view until the worker delivers the image of this view.
+    const double k = view_.Scale / imageView_.Scale;
+    painter.translate(view_.Origin.x() + view_.Scale * (imageView_.Center.X - view_.Center.X),
+                      view_.Origin.y() - view_.Scale * (imageView_.Center.Y - view_.Center.Y));
+    painter.scale(k, k);
+    painter.translate(-imageView_.Origin);
+    painter.drawImage(QPointF(0, 0), image_);
+    painter.restore();
+  }
   if (!note_.isEmpty()) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(palette().color(QPalette::WindowText));
@@ -161,17 +149,22 @@ QRect TPreviewPane::NoteRect() const {
 }
 
 void TPreviewPane::resizeEvent(QResizeEvent*) {
-  if (fitted_) {
-    Fit();
-  } else {
-    // Keep the drawing point at the centre where it was.
-    view_.Origin = QPointF(width() / 2.0, height() / 2.0);
-    Repaint();
-  }
+  // A fitted picture is fitted again; otherwise the drawing point at the
+  // centre stays there.
+  if (!fitted_) view_.Origin = QPointF(width() / 2.0, height() / 2.0);
+  Request();
+}
+
+void TPreviewPane::showEvent(QShowEvent*) {
+  if (requestPending_) Request();
+}
+
+void TPreviewPane::moveEvent(QMoveEvent*) {
+  if (requestPending_) Request();  // opened again by the splitter
 }
 
 void TPreviewPane::wheelEvent(QWheelEvent* event) {
-  if (picture_.Empty()) return;
+  if (Picture().Empty()) return;
   const double steps = event->angleDelta().y() / 120.0;
   const double scale = view_.Scale * std::pow(1.25, steps);
   if (!(scale > 1e-12) || !(scale < 1e12)) return;
@@ -181,7 +174,8 @@ void TPreviewPane::wheelEvent(QWheelEvent* event) {
   view_.Scale = scale;
   view_.Center = {fixed.X - (at.x() - view_.Origin.x()) / scale, fixed.Y + (at.y() - view_.Origin.y()) / scale};
   fitted_ = false;
-  Repaint();
+  Request();
+  update();
   event->accept();
 }
 
@@ -199,7 +193,8 @@ void TPreviewPane::mouseMoveEvent(QMouseEvent* event) {
   view_.Center.X -= moved.x() / view_.Scale;
   view_.Center.Y += moved.y() / view_.Scale;
   fitted_ = false;
-  Repaint();
+  Request();
+  update();
 }
 
 void TPreviewPane::mouseReleaseEvent(QMouseEvent* event) {

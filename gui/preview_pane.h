@@ -1,13 +1,15 @@
 // The results window's preview pane: draws the block definition of the
 // selected row, fitted to the pane; the wheel zooms around the pointer, a
-// drag pans, a double-click fits again. The drawing is read on a worker
-// thread with readers of the pane's own and kept, so that the window never
-// waits on a read and rows of one drawing never read the file again.
+// drag pans, a double-click fits again. Reading the drawing, building the
+// picture and painting it run on the pane's worker thread (the drawing is
+// kept, so rows of one drawing never read the file again); the window
+// thread only shows the images it delivers, and while a new view is painted
+// it shows the last image moved and scaled to that view. Nothing is built
+// while the pane is collapsed or hidden.
 #pragma once
 
 #include <QImage>
 #include <QString>
-#include <QThreadPool>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "preview/block_preview.h"
 #include "app/preview_drawing.h"
 #include "gui/preview_painter.h"
+#include "gui/preview_worker.h"
 
 class TPreviewPane : public QWidget {
  public:
@@ -32,10 +35,11 @@ class TPreviewPane : public QWidget {
   // (a new run may follow changes to the files).
   void Forget();
 
-  // What the pane shows, for the window tests.
-  bool Loading() const { return loading_; }
+  // What the pane shows, for the window tests. Loading: the worker has
+  // not yet delivered the picture wanted (false while collapsed).
+  bool Loading() const { return awaited_ != 0; }
   const QString& Note() const { return note_; }
-  const TBlockPreview& Picture() const { return picture_; }
+  const TBlockPreview& Picture() const;
   // The band at the top where the note is written (empty without a note).
   QRect NoteRect() const;
 
@@ -44,6 +48,8 @@ class TPreviewPane : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -56,27 +62,28 @@ class TPreviewPane : public QWidget {
     std::int32_t Definition = -1;
     std::string BlockName;
   };
-  void StartLoad(const std::string& cp932Path);
-  void TakeLoaded(std::shared_ptr<TPreviewDrawing> drawing, int serial);
-  void ShowWanted();
+  bool Collapsed() const;
+  // Asks the worker for the wanted definition in the current view (or
+  // fitted); while collapsed, only remembers that it must.
+  void Request();
+  void TakeResult(TPreviewResult result);
+  void SetPicture(std::shared_ptr<const TPreviewPicture> picture);
   void Fit();
-  void Repaint();
 
   TWanted wanted_;
-  std::shared_ptr<TPreviewDrawing> drawing_;  // the drawing held
-  bool loading_ = false;  // a read runs on the worker
-  int loadSerial_ = 0;    // numbers the reads
-  int forgotten_ = 0;     // reads up to this number started before Forget: not kept
-  TBlockPreview picture_;
-  std::vector<QString> labels_;
+  std::string shownPath_;  // the drawing the last delivered picture came from
+  int serial_ = 0;         // numbers the requests
+  int awaited_ = 0;        // the request whose result is wanted; 0: none
+  bool requestPending_ = false;  // a request waits for the pane to open
+  int forgotten_ = 0;            // Forget calls so far
+  std::shared_ptr<const TPreviewPicture> picture_;
   QString note_;
   TPreviewView view_;
-  // The picture as last painted: repaints that change neither the picture
-  // nor the view (another window passing over, the note) only copy it.
-  QImage painted_;
-  bool paintedValid_ = false;
+  // The last delivered image and the view it was painted in.
+  QImage image_;
+  TPreviewView imageView_;
   bool fitted_ = true;  // refit on resize until the user zooms or pans
   bool dragging_ = false;
   QPointF dragFrom_;
-  QThreadPool readers_;
+  std::unique_ptr<TPreviewWorker> worker_;  // last: goes first, waiting for its thread
 };

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-
 #include "platform/file_identity.h"
 #include "platform/wide_text_win32.h"
 

@@ -16,17 +16,17 @@ double Unwound(double t, double start) {
   return start + d;
 }
 
-// The largest distance of the curve from its centre: the longer semi-axis of
-// the placed ellipse (the larger singular value of [AxisA AxisB]).
-double LongerSemiAxis(const TPlacedArc& arc) {
+}  // namespace
+
+// The longer semi-axis of the placed ellipse (the larger singular value of
+// [AxisA AxisB]).
+double ArcReach(const TPlacedArc& arc) {
   const double aa = arc.AxisA.X * arc.AxisA.X + arc.AxisA.Y * arc.AxisA.Y;
   const double bb = arc.AxisB.X * arc.AxisB.X + arc.AxisB.Y * arc.AxisB.Y;
   const double ab = arc.AxisA.X * arc.AxisB.X + arc.AxisA.Y * arc.AxisB.Y;
   const double half = (aa - bb) / 2;
   return std::sqrt((aa + bb) / 2 + std::sqrt(half * half + ab * ab));
 }
-
-}  // namespace
 
 TPreviewPoint TPlacedArc::At(double t) const {
   const double c = std::cos(t), s = std::sin(t);
@@ -88,7 +88,7 @@ void ExtendBoxByArc(const TPlacedArc& arc, TPreviewBox& box) {
 }
 
 std::size_t ArcPointCount(const TPlacedArc& arc, double chordError) {
-  const double radius = LongerSemiAxis(arc);
+  const double radius = ArcReach(arc);
   double segments = static_cast<double>(kMinArcSegments);
   if (chordError > 0 && radius > 0) {
     // A chord of a circle of this radius over an angle step strays
@@ -113,4 +113,38 @@ void FlattenArc(const TPlacedArc& arc, std::size_t count, std::vector<TPreviewPo
   const std::size_t segments = arc.Closed ? count : count - 1;
   const double step = arc.Sweep / static_cast<double>(segments);
   for (std::size_t i = 0; i < count; ++i) points.push_back(arc.At(arc.Start + step * static_cast<double>(i)));
+}
+
+TFlatArcs FlattenArcsForScale(const std::vector<TPreviewArc>& arcs, double pixelsPerUnit, const TPreviewBox& sight,
+                              std::size_t maxPoints) {
+  TFlatArcs flat;
+  std::vector<const TPreviewArc*> seen;
+  seen.reserve(arcs.size());
+  for (const TPreviewArc& arc : arcs) {
+    const TPreviewPoint c = arc.Curve.Centre;
+    const double reach = ArcReach(arc.Curve);
+    if (!sight.Empty &&
+        (c.X + reach < sight.MinX || c.X - reach > sight.MaxX || c.Y + reach < sight.MinY || c.Y - reach > sight.MaxY))
+      continue;
+    seen.push_back(&arc);
+  }
+  // Half a pixel; if the arcs in sight would need too many points for that,
+  // a coarser error for all: the points needed fall with its square root.
+  double chordError = pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? 0.5 / pixelsPerUnit : 0;
+  std::size_t total = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    total = 0;
+    for (const TPreviewArc* arc : seen) total += ArcPointCount(arc->Curve, chordError);
+    if (total <= maxPoints || chordError == 0) break;
+    const double over = static_cast<double>(total) / static_cast<double>(std::max<std::size_t>(maxPoints, 1));
+    chordError *= over * over;
+  }
+  flat.Points.reserve(total);
+  flat.Spans.reserve(seen.size());
+  for (const TPreviewArc* arc : seen) {
+    const std::size_t count = ArcPointCount(arc->Curve, chordError);
+    flat.Spans.push_back({flat.Points.size(), count, arc->Curve.Closed, arc->Color});
+    FlattenArc(arc->Curve, count, flat.Points);
+  }
+  return flat;
 }

@@ -9,17 +9,6 @@
 #include "preview/placement.h"
 #include "readers/jwwtype.h"
 
-// The placed curve P(t) = Centre + AxisA cos t + AxisB sin t, t running from
-// Start to Start + Sweep (Sweep > 0, at most a full turn).
-struct TPlacedArc {
-  TPreviewPoint Centre, AxisA, AxisB;
-  double Start = 0;
-  double Sweep = 0;
-  bool Closed = false;
-
-  TPreviewPoint At(double t) const;
-};
-
 // The stored arc under a placement. The stored curve is an ellipse whose
 // first axis has length Radius and direction TiltAngle, and whose second
 // axis is Flatness times as long; Start and Arc angles are the ellipse's own
@@ -44,5 +33,28 @@ std::size_t ArcPointCount(const TPlacedArc& arc, double chordError);
 // Appends the flattened arc: count points evenly over the sweep (a closed arc
 // does not repeat its first point).
 void FlattenArc(const TPlacedArc& arc, std::size_t count, std::vector<TPreviewPoint>& points);
+
+// The furthest the curve comes from its centre.
+double ArcReach(const TPlacedArc& arc);
+
+// A picture's arcs flattened for one drawing of it: Points holds each arc's
+// points in turn, Spans where each arc's run of them lies.
+struct TFlatArcs {
+  struct TSpan {
+    std::size_t First = 0, Count = 0;
+    bool Closed = false;
+    TPreviewRgb Color = 0;
+  };
+  std::vector<TPreviewPoint> Points;
+  std::vector<TSpan> Spans;
+};
+
+// Flattens the arcs for drawing at pixelsPerUnit pixels per drawing unit: no
+// chord strays half a pixel from its curve, within the bounds per arc above;
+// only when the arcs together would need more than maxPoints points are they
+// flattened more coarsely, all alike. Arcs wholly outside sight are left out
+// (an empty sight leaves none out).
+TFlatArcs FlattenArcsForScale(const std::vector<TPreviewArc>& arcs, double pixelsPerUnit, const TPreviewBox& sight,
+                              std::size_t maxPoints);
 
 void ExtendBox(TPreviewBox& box, TPreviewPoint p);

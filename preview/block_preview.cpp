@@ -1,7 +1,7 @@
 // BuildBlockPreview: one definition's entities, and those of the definitions
-// its insertions reach, as primitives in the definition's coordinates. Two
-// walks over the same insertions: the first only measures the extent, which
-// sets the chord error of the arcs; the second builds the primitives.
+// its insertions reach, as primitives in the definition's coordinates, in
+// one walk over the insertions. Arcs stay curves: whoever draws them
+// flattens them for the scale they are drawn at.
 #include "preview/block_preview.h"
 
 #include <algorithm>
@@ -32,10 +32,7 @@ std::size_t Usable(std::int32_t count, const std::vector<TRecord>& list) {
 template <class TDef>
 class TPreviewCollector {
  public:
-  // With measureOnly, only the box grows; otherwise the primitives are built
-  // with the given chord error as well.
-  TPreviewCollector(const TPreviewLimits& limits, bool measureOnly, double chordError, TBlockPreview& out)
-      : limits_(limits), measureOnly_(measureOnly), chordError_(chordError), out_(out) {}
+  TPreviewCollector(const TPreviewLimits& limits, TBlockPreview& out) : limits_(limits), out_(out) {}
 
   // One expanded definition; false once a limit stops the building.
   bool Node(const TDef& def, const TPlacement& at) {
@@ -70,7 +67,7 @@ class TPreviewCollector {
       Stop();
       return false;
     }
-    if (!measureOnly_ && points > limits_.MaxPolylinePoints - std::min(points_, limits_.MaxPolylinePoints)) {
+    if (points > limits_.MaxPolylinePoints - std::min(points_, limits_.MaxPolylinePoints)) {
       Stop();
       return false;
     }
@@ -85,23 +82,16 @@ class TPreviewCollector {
     if (!Finite(a) || !Finite(b) || !Room(2)) return;
     ExtendBox(out_.Box, a);
     ExtendBox(out_.Box, b);
-    if (!measureOnly_) out_.Lines.push_back({{a, b}, false, PenColorRgb(r.Base.PenColor)});
+    out_.Lines.push_back({{a, b}, false, PenColorRgb(r.Base.PenColor)});
   }
 
   void Line(const TEntJwwSen& r, const TPlacement& at) { Segment(r, at, false); }
 
   void Arc(const TEntJwwEnko& r, const TPlacement& at) {
     TPlacedArc arc;
-    if (!PlaceArc(r, at, arc)) return;
-    const std::size_t count = measureOnly_ ? 0 : ArcPointCount(arc, chordError_);
-    if (!Room(count)) return;
+    if (!PlaceArc(r, at, arc) || !Room()) return;
     ExtendBoxByArc(arc, out_.Box);
-    if (measureOnly_) return;
-    TPreviewPolyline& line = out_.Lines.emplace_back();
-    line.Points.reserve(count);
-    FlattenArc(arc, count, line.Points);
-    line.Closed = arc.Closed;
-    line.Color = PenColorRgb(r.Base.PenColor);
+    out_.Arcs.push_back({arc, PenColorRgb(r.Base.PenColor)});
   }
 
   void Mark(const TEntJwwTen& r, const TPlacement& at) {
@@ -109,7 +99,7 @@ class TPreviewCollector {
     const TPreviewPoint p = at.Apply(r.X, r.Y);
     if (!Finite(p) || !Room()) return;
     ExtendBox(out_.Box, p);
-    if (!measureOnly_) out_.Marks.push_back({p, PenColorRgb(r.Base.PenColor)});
+    out_.Marks.push_back({p, PenColorRgb(r.Base.PenColor)});
   }
 
   template <class TMoji>
@@ -117,9 +107,9 @@ class TPreviewCollector {
     const std::string_view text = TextOf(r.Text);
     if (text.empty()) return;
     TPreviewText placed;
-    if (!PlaceText(r.StartX, r.StartY, r.SizeX, r.SizeY, r.Spacing, r.Angle, text, at, placed) || !Room()) return;
+    const TStoredText stored{r.StartX, r.StartY, r.EndX, r.EndY, r.SizeX, r.SizeY, r.Spacing, r.Angle, text};
+    if (!PlaceText(stored, at, placed) || !Room()) return;
     ExtendBoxByText(placed, out_.Box);
-    if (measureOnly_) return;
     placed.Color = PenColorRgb(r.Base.PenColor);
     out_.Texts.push_back(std::move(placed));
   }
@@ -141,14 +131,11 @@ class TPreviewCollector {
     }
     if (!Room()) return;
     for (const TPreviewPoint& p : solid.Corners) ExtendBox(out_.Box, p);
-    if (measureOnly_) return;
     solid.Color = SolidColorRgb(r);
     out_.Solids.push_back(solid);
   }
 
   const TPreviewLimits& limits_;
-  const bool measureOnly_;
-  const double chordError_;
   TBlockPreview& out_;
   std::size_t visits_ = 0;
   std::size_t primitives_ = 0;
@@ -158,8 +145,8 @@ class TPreviewCollector {
 
 template <class TDef>
 void Collect(const std::vector<TDef>& defs, std::int32_t defCount, std::int32_t defIndex, const TPreviewLimits& limits,
-             bool measureOnly, double chordError, TBlockPreview& out) {
-  TPreviewCollector<TDef> collector(limits, measureOnly, chordError, out);
+             TBlockPreview& out) {
+  TPreviewCollector<TDef> collector(limits, out);
   const bool nodesCut = WalkInsertions(defs, defCount, defIndex, limits.MaxInsertionNodes,
                                        [&](const TDef& def, const TPlacement& at) { return collector.Node(def, at); });
   if (nodesCut) collector.Stop();
@@ -169,15 +156,9 @@ void Collect(const std::vector<TDef>& defs, std::int32_t defCount, std::int32_t 
 template <class TDef>
 TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, std::int32_t defIndex,
                     const TPreviewLimits& limits) {
-  TBlockPreview measured;
   TBlockPreview preview;
   try {
-    Collect(defs, defCount, defIndex, limits, true, 0, measured);
-    double extent = 0;
-    if (!measured.Box.Empty)
-      extent = std::max(measured.Box.MaxX - measured.Box.MinX, measured.Box.MaxY - measured.Box.MinY);
-    preview.EntitiesVisited = measured.EntitiesVisited;
-    Collect(defs, defCount, defIndex, limits, false, limits.ChordError * extent, preview);
+    Collect(defs, defCount, defIndex, limits, preview);
   } catch (const std::bad_alloc&) {
     // Without memory for the whole picture, what was built stays, marked
     // cut; a polyline whose points could not all be made goes.

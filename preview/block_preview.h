@@ -20,10 +20,28 @@ struct TPreviewPoint {
 // 0xRRGGBB.
 using TPreviewRgb = std::uint32_t;
 
-// A line, or an arc, circle or elliptic arc flattened to a polyline.
+// A line (two points), or an arc flattened for one scale of drawing.
 struct TPreviewPolyline {
   std::vector<TPreviewPoint> Points;  // at least two
   bool Closed = false;                // a full circle or ellipse
+  TPreviewRgb Color = 0;
+};
+
+// An arc, circle or elliptic arc as the placed curve P(t) = Centre +
+// AxisA cos t + AxisB sin t, t running from Start to Start + Sweep (Sweep >
+// 0, at most a full turn). It is kept a curve so that each drawing of it is
+// flattened for the scale it is drawn at (preview/arc_geometry.h).
+struct TPlacedArc {
+  TPreviewPoint Centre, AxisA, AxisB;
+  double Start = 0;
+  double Sweep = 0;
+  bool Closed = false;
+
+  TPreviewPoint At(double t) const;
+};
+
+struct TPreviewArc {
+  TPlacedArc Curve;
   TPreviewRgb Color = 0;
 };
 
@@ -39,17 +57,21 @@ struct TPreviewMark {
   TPreviewRgb Color = 0;
 };
 
-// A text: the baseline starts at Start and runs at Angle (radians,
-// anticlockwise from the x axis); Height and Width are one character's size
-// in drawing units, after any insertion's scale.
+// A text, to be read the right way round: the baseline starts at Start and
+// runs at Angle (radians, anticlockwise from the x axis), the glyphs stand
+// on its left. Height and Width are one character's size (a single-byte
+// character takes half the width) and Spacing the gap between characters,
+// in drawing units after any insertion's scale; Length is the run its
+// characters fill.
 struct TPreviewText {
   TPreviewPoint Start;
   double Angle = 0;
   double Height = 0;
   double Width = 0;
-  double Length = 0;  // estimated run of all its characters along Angle, in drawing units
+  double Length = 0;
   std::string Cp932;  // the text as the drawing holds it
   TPreviewRgb Color = 0;
+  double Spacing = 0;
 };
 
 struct TPreviewBox {
@@ -62,20 +84,20 @@ struct TPreviewLimits {
   std::size_t MaxInsertionNodes = 100000;   // nested insertions expanded
   std::size_t MaxPrimitives = 1000000;      // polylines, solids, marks and texts together
   std::size_t MaxPolylinePoints = 4000000;  // points of all polylines together
-  double ChordError = 0.002;                // flattening error, as a share of the definition's extent
   std::size_t MaxEntityVisits = 20000000;   // stored entities looked at over all expanded insertions
 };
 
 struct TBlockPreview {
   std::vector<TPreviewPolyline> Lines;
+  std::vector<TPreviewArc> Arcs;
   std::vector<TPreviewSolid> Solids;
   std::vector<TPreviewMark> Marks;
   std::vector<TPreviewText> Texts;
   TPreviewBox Box;
   bool Cut = false;                 // a limit stopped the expansion: what was built is kept
-  std::size_t EntitiesVisited = 0;  // stored entities looked at, over both walks (for budgets over many definitions)
+  std::size_t EntitiesVisited = 0;  // stored entities looked at (for budgets over many definitions)
 
-  bool Empty() const { return Lines.empty() && Solids.empty() && Marks.empty() && Texts.empty(); }
+  bool Empty() const { return Lines.empty() && Arcs.empty() && Solids.empty() && Marks.empty() && Texts.empty(); }
 };
 
 // The picture of definition defIndex (0-based position in the reader's

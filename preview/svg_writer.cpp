@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "platform/codepage.h"
+#include "preview/arc_geometry.h"
+#include "preview/text_run.h"
 
 namespace {
 
@@ -17,6 +19,12 @@ constexpr double kMarginShare = 0.04;
 // A point's mark and a text without a height, in pixels.
 constexpr double kMarkRadius = 2;
 constexpr double kFallbackFontSize = 10;
+// The points of all arcs of one picture together, at most (beyond it they
+// are flattened more coarsely).
+constexpr std::size_t kMostArcPoints = 1000000;
+// Japanese fonts whose full-width glyphs are one em wide and whose
+// single-byte ones half of it, as the drawings' character cells are.
+constexpr const char* kTextFonts = "IPAGothic, 'IPAexGothic', 'Noto Sans Mono CJK JP', 'MS Gothic', monospace";
 
 // A number as SVG reads it: the shortest form that gives the same double,
 // never in the C locale's way (no decimal comma).
@@ -61,6 +69,52 @@ std::string EmptySvg(std::string_view title, std::string_view note) {
   out += note;
   out += "</text>\n</svg>\n";
   return out;
+}
+
+// A text placed by a transform of its own, so the y flip of the coordinates
+// does not mirror its glyphs: rotate(-angle) turns it anticlockwise on the
+// screen, as the drawing's angle does. Each character is placed at its cell
+// of the record's box, and the glyphs are scaled across so that a full-width
+// glyph (one em of a Japanese font) fills a full cell: the run ends where
+// the drawing's does without relying on textLength, which common renderers
+// ignore. Spaces and control characters take their cell and draw nothing.
+void Text(std::string& out, const TView& view, const TPreviewText& t) {
+  const std::vector<TTextCell> cells = TextCells(t);
+  const double fontSize = t.Height > 0 ? t.Height * view.Scale : kFallbackFontSize;
+  // The cells may be squeezed into a run shorter than the widths give.
+  const double squeeze =
+      cells.empty() || !(t.Width > 0) ? 1 : cells[0].Width * 2 / (t.Width * static_cast<double>(cells[0].Bytes));
+  double across = t.Width * squeeze * view.Scale / fontSize;
+  if (!std::isfinite(across) || across <= 0) across = 1;
+  std::string xs, glyphs;
+  for (const TTextCell& cell : cells) {
+    const std::string glyph =
+        XmlEscaped(platform::Cp932ToUtf8(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes)));
+    if (glyph.empty() || glyph == " " || glyph == "\u3000" || glyph == "\t" || glyph == "\n" || glyph == "\r") continue;
+    if (!xs.empty()) xs += ' ';
+    Number(xs, cell.Offset * view.Scale / across);
+    glyphs += glyph;
+  }
+  if (glyphs.empty()) return;
+  out += "<text transform=\"translate(";
+  Number(out, view.X(t.Start.X));
+  out += ' ';
+  Number(out, view.Y(t.Start.Y));
+  out += ") rotate(";
+  Number(out, -t.Angle * 180 / std::numbers::pi);
+  out += ") scale(";
+  Number(out, across);
+  out += " 1)\" x=\"";
+  out += xs;
+  out += "\" y=\"0\" font-family=\"";
+  out += kTextFonts;
+  out += "\" font-size=\"";
+  Number(out, fontSize);
+  out += "\" fill=\"";
+  Colour(out, t.Color);
+  out += "\">";
+  out += glyphs;
+  out += "</text>\n";
 }
 
 }  // namespace
@@ -138,6 +192,16 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
     Colour(out, line.Color);
     out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
   }
+  // The arcs flattened for the picture's own scale: every chord within half
+  // a pixel of its curve.
+  const TFlatArcs arcs = FlattenArcsForScale(preview.Arcs, scale, {}, kMostArcPoints);
+  for (const TFlatArcs::TSpan& arc : arcs.Spans) {
+    out += arc.Closed ? "<polygon points=\"" : "<polyline points=\"";
+    Points(out, view, arcs.Points.data() + arc.First, arc.Count);
+    out += "\" stroke=\"";
+    Colour(out, arc.Color);
+    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+  }
   for (const TPreviewMark& m : preview.Marks) {
     out += "<circle cx=\"";
     Number(out, view.X(m.At.X));
@@ -150,30 +214,7 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
     out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
   }
   out += "</g>\n";
-  // A text is placed by a transform of its own, so the y flip of the
-  // coordinates does not mirror its glyphs: rotate(-angle) turns it
-  // anticlockwise on the screen, as the drawing's angle does.
-  for (const TPreviewText& t : preview.Texts) {
-    out += "<text transform=\"translate(";
-    Number(out, view.X(t.Start.X));
-    out += ' ';
-    Number(out, view.Y(t.Start.Y));
-    out += ") rotate(";
-    Number(out, -t.Angle * 180 / std::numbers::pi);
-    out += ")\" font-family=\"sans-serif\" font-size=\"";
-    Number(out, t.Height > 0 ? t.Height * scale : kFallbackFontSize);
-    out += '"';
-    if (t.Length > 0) {
-      out += " textLength=\"";
-      Number(out, t.Length * scale);
-      out += "\" lengthAdjust=\"spacingAndGlyphs\"";
-    }
-    out += " fill=\"";
-    Colour(out, t.Color);
-    out += "\">";
-    out += XmlEscaped(platform::Cp932ToUtf8(t.Cp932));
-    out += "</text>\n";
-  }
+  for (const TPreviewText& t : preview.Texts) Text(out, view, t);
   out += "</svg>\n";
   return out;
 }

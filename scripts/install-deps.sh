@@ -15,7 +15,9 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
   # the catalogue page's browser test: headless Chromium driven through Selenium
   chromium chromium-driver python3-selenium
   # the catalogue test that shows an unchanged library is catalogued without opening a drawing
-  strace)
+  strace
+  # the Debian package and its checks
+  lintian desktop-file-utils appstream)
 
 missing=()
 for p in "${packages[@]}"; do

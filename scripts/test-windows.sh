@@ -46,6 +46,33 @@ for exe in "$build"/tests/test_*.exe; do
     failed+=("$name")
   fi
 done
+# --svg over the real drawings writes the names the Linux build writes, into
+# a Japanese folder, read back by the shell (not by the program's own
+# conversion). Windows lists folders in the file system's order, so the
+# drawings' positions in the run (the number after the drawing's name) are
+# left out of the comparison.
+if [[ -d $TESSARO_REAL_DIR ]]; then
+  echo "== --svg names over $TESSARO_REAL_DIR"
+  linux_cli=$root/build/cli/tessaro-cli
+  if [[ ! -x $linux_cli ]]; then
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$root/build" -j2 --target tessaro-cli
+  fi
+  pictures=$(mktemp -d)
+  (cd "$TESSARO_REAL_DIR" && "$linux_cli" -r --svg "$pictures/linux" . >/dev/null) || failed+=("--svg (Linux)")
+  (cd "$TESSARO_REAL_DIR" && "$wine64" "$build/cli/tessaro-cli.exe" -r --svg "Z:${pictures//\//\\}\\ウィン\\図" . \
+    >/dev/null) || failed+=("--svg (Windows)")
+  no_position() { sed 's/\.\(jw[ws]\)_[0-9]\{4\}_/.\1_/I' | LC_ALL=C sort; }
+  if ! diff -q <(ls "$pictures/linux" | no_position) <(ls "$pictures/ウィン/図" | no_position) >/dev/null ||
+    (($(ls "$pictures/linux" | wc -l) == 0)); then
+    echo "test-windows: --svg names differ from Linux's:"
+    diff <(ls "$pictures/linux" | no_position) <(ls "$pictures/ウィン/図" | no_position) | head -20 || true
+    failed+=("--svg names")
+  else
+    echo "test-windows: --svg wrote the $(ls "$pictures/linux" | wc -l) names of Linux"
+  fi
+  rm -rf "$pictures"
+fi
 "$wineserver" -k || true
 
 echo "test-windows: $(($(date +%s) - start)) s"

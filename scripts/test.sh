@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tessaro twice, plainly and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs the whole test suite in both builds;
-# then a short fuzz run, and the Windows cross-build's tests under Wine.
+# then the Debian package's test, a short fuzz run, and the Windows
+# cross-build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,10 @@ cmake -S . -B build-sanitize "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTESSAR
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The Debian package built, checked (lintian, desktop-file-validate,
+# appstreamcli) and tried from a scratch root.
+scripts/test-package.sh
 
 # A bounded fuzz run of every fuzz target (about 60 s each) when clang is there.
 fuzz/smoke.sh

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ fx::DrawingBody Nested() {
   fx::DrawingBody body;
   body.Entities = {fx::Insertion(5, 10, 0), fx::Line(0, 0, 1, 1), fx::Insertion(5, 20, 0, 2, 3, 0.5)};
   body.Definitions = {fx::Definition(5, "P", {fx::Line(0, 0, 1, 1), fx::Insertion(7, 1, 1), fx::Insertion(99)}),
-                      fx::Definition(7, "Q@@SFIGORGFLAGx", {fx::Arc(0, 0, 2)}), fx::Definition(9, "R", {fx::Insertion(7)}),
-                      fx::Definition(7, "Q2")};
+                      fx::Definition(7, "Q@@SFIGORGFLAGx", {fx::Arc(0, 0, 2)}),
+                      fx::Definition(9, "R", {fx::Insertion(7)}), fx::Definition(7, "Q2")};
   return body;
 }
 
@@ -112,6 +113,36 @@ TEST(IndexedDrawing, KeptBytesThatDoNotDecodeAreRefused) {
   EXPECT_EQ(again.Layer, 12);
   EXPECT_FALSE(DecodeBase(header.substr(1), again));
   EXPECT_FALSE(DecodeBase(header + "x", again));
+}
+
+// Whatever bytes an index hands back, decoding reads only within them, and
+// what decodes is exactly what the same values encode to.
+TEST(IndexedDrawing, AnyBytesDecodeWithinBoundsOrNotAtAll) {
+  std::mt19937 random(20261222);
+  std::string bytes, again;
+  std::vector<std::string> names;
+  std::vector<TEntJwwBlock> insertions;
+  TEntJwwBase base;
+  int decoded = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t n = random() % (round % 2 == 0 ? 24 : 200);
+    bytes.resize(n);
+    for (char& c : bytes) c = static_cast<char>(random() % 4 == 0 ? random() : random() % 8);
+    if (DecodeNames(bytes, names)) {
+      ++decoded;
+      EncodeNames(names, again);
+      EXPECT_EQ(again, bytes);
+    }
+    if (DecodeInsertions(bytes, insertions)) {
+      EncodeInsertions(insertions, again);
+      EXPECT_EQ(again, bytes);
+    }
+    if (DecodeBase(bytes, base)) {
+      EncodeBase(base, again);
+      EXPECT_EQ(again, bytes);
+    }
+  }
+  EXPECT_GT(decoded, 100);  // the property was tried on lists that decode
 }
 
 TEST(IndexSnapshot, OnlyASettledUnchangedFileOfTheSameKindIsTakenFromIt) {

@@ -2,6 +2,8 @@
 // whatever its number, name or drawing; different as soon as one value
 // drawn differs; nested parts by their content; cycles marked alike
 // everywhere.
+#include "catalogue/fingerprint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/fingerprint.h"
 #include "fixtures/drawing_writer.h"
 
 namespace fx = fixtures;
@@ -34,7 +35,7 @@ std::vector<TFingerprint> Fingerprints(const fx::DrawingBody& body, Format forma
 // A part that holds one record of every kind.
 std::vector<fx::Entity> Part() {
   TEntJwwBase tail = fx::PlainBase(100, 3);
-  return {fx::Line(0, 0, 10, 5),        fx::Arc(3, 4, 2),          fx::Point(1, 2, tail),
+  return {fx::Line(0, 0, 10, 5),           fx::Arc(3, 4, 2),      fx::Point(1, 2, tail),
           fx::Text("ＭＳ ゴシック", "扉"), fx::Dimension("1200"), fx::Solid(0x123456, fx::PlainBase(1, 10))};
 }
 
@@ -128,7 +129,8 @@ TEST(Fingerprint, NestedPartsCountByContentAndPlacement) {
   // Two insertions of one number resolve to the first definition of it.
   fx::DrawingBody twice;
   twice.Definitions = {fx::Definition(1, "outer", {fx::Line(0, 0, 1, 0), fx::Insertion(2, 5, 2, 1, 1, 0.5)}),
-                       fx::Definition(2, "inner", {fx::Arc(0, 0, 1)}), fx::Definition(2, "shadowed", {fx::Arc(0, 0, 3)})};
+                       fx::Definition(2, "inner", {fx::Arc(0, 0, 1)}),
+                       fx::Definition(2, "shadowed", {fx::Arc(0, 0, 3)})};
   EXPECT_EQ(Fingerprints(twice).at(0), base);
 }
 

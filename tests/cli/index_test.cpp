@@ -14,8 +14,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,8 +100,7 @@ class IndexTest : public ::testing::Test {
   // 424242.
   void MakeStale(const std::string& path) {
     const std::string names = std::string("\x05\0\0\0STALE", 9);
-    Sql("UPDATE drawing SET names = ?1, probed = 1, loaded = 0, fail_offset = 424242 WHERE path = ?2",
-        {names, path});
+    Sql("UPDATE drawing SET names = ?1, probed = 1, loaded = 0, fail_offset = 424242 WHERE path = ?2", {names, path});
   }
 
   void Damage(const fs::path& lib, std::size_t page);
@@ -146,9 +146,15 @@ void LetSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 TEST_F(IndexTest, RealDrawingsListTheSameFromTheIndexInEveryFormat) {
   if (!fs::exists(kRealDir / "expected-rows.txt")) GTEST_SKIP() << "the real drawings are not at " << kRealDir;
   const std::string folders = "'文字部品' '平面' '立面'";
-  const std::vector<std::string> variants = {
-      "",           "--encoding sjis", "--format csv",      "--format json",      "--tree",
-      "--format json --tree", "--jobs 4", "--limit 7", "--jobs 3 --limit 20 --format csv --encoding sjis"};
+  const std::vector<std::string> variants = {"",
+                                             "--encoding sjis",
+                                             "--format csv",
+                                             "--format json",
+                                             "--tree",
+                                             "--format json --tree",
+                                             "--jobs 4",
+                                             "--limit 7",
+                                             "--jobs 3 --limit 20 --format csv --encoding sjis"};
   for (const std::string& v : variants) {
     SCOPED_TRACE(v);
     fs::remove(Index());
@@ -168,7 +174,9 @@ TEST_F(IndexTest, EveryChangeOfAFileIsNoticed) {
   const fs::path lib = folder_ / "lib";
   WriteLibrary(lib);
   LetSettle();
-  const std::string args = "-r --format json --tree .";
+  // Without --tree: the tree would read the kept definitions as well, which
+  // tell a stale listing by themselves.
+  const std::string args = "-r --format json .";
   const CliRun first = Cli(WithIndex(args), lib);
   EXPECT_EQ(first, Cli(args, lib));
   EXPECT_EQ(first.Status, 1);  // the cut drawings
@@ -177,17 +185,17 @@ TEST_F(IndexTest, EveryChangeOfAFileIsNoticed) {
   // The index is used: what it keeps for an unchanged drawing is listed.
   MakeStale("./a/witness.jww");
   const CliRun witnessed = Cli(WithIndex(args), lib);
-  EXPECT_NE(witnessed.Err.find("./a/witness.jww: reading stopped at byte 424242"), std::string::npos)
-      << witnessed.Err;
+  EXPECT_NE(witnessed.Err.find("./a/witness.jww: reading stopped at byte 424242"), std::string::npos) << witnessed.Err;
 
   // Every change of a file, each made so that only one part of the
   // identity tells it; what the index keeps for them is made stale first,
   // so a change that went unnoticed would show.
-  for (const char* p : {"./a/witness.jww", "./a/touched.jww", "./a/replaced.jww", "./a/grown.jws",
-                        "./a/same-size.jww", "./a/deleted.jww"})
+  for (const char* p : {"./a/witness.jww", "./a/touched.jww", "./a/replaced.jww", "./a/grown.jws", "./a/same-size.jww",
+                        "./a/deleted.jww"})
     MakeStale(p);
   // touched: the same bytes, a new modification time
-  fs::last_write_time(lib / "a" / "touched.jww", fs::last_write_time(lib / "a" / "touched.jww") + std::chrono::seconds(1));
+  fs::last_write_time(lib / "a" / "touched.jww",
+                      fs::last_write_time(lib / "a" / "touched.jww") + std::chrono::seconds(1));
   // witness: rewritten with the same bytes (the same size and time, restored)
   {
     const auto time = fs::last_write_time(lib / "a" / "witness.jww");
@@ -227,11 +235,13 @@ TEST_F(IndexTest, EveryChangeOfAFileIsNoticed) {
   EXPECT_EQ(Count("SELECT count(*) FROM drawing"), 10);
   LetSettle();
   EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
-  for (const std::string& other : {std::string("-r ."), std::string("-r --jobs 4 --encoding sjis ."),
+  for (const std::string& other : {std::string("-r ."), std::string("-r --tree --jobs 4 --encoding sjis ."),
                                    std::string("-r --format csv --limit 9 .")})
     EXPECT_EQ(Cli(WithIndex(other), lib), Cli(other, lib)) << other;
 }
 
+// Each way the kept bytes of one drawing can be wrong: the drawing is read
+// again (its rows, tree and messages as fresh) and kept anew.
 TEST_F(IndexTest, WhatTheIndexKeepsBadlyIsReadAgainAndRepaired) {
   const fs::path lib = folder_ / "lib";
   WriteLibrary(lib);
@@ -239,12 +249,29 @@ TEST_F(IndexTest, WhatTheIndexKeepsBadlyIsReadAgainAndRepaired) {
   const std::string args = "-r --format json --tree .";
   const CliRun fresh = Cli(args, lib);
   ASSERT_EQ(Cli(WithIndex(args), lib), fresh);
-  Sql("UPDATE drawing SET names = x'ff' WHERE path = CAST('./a/touched.jww' AS BLOB)");
-  Sql("UPDATE definition SET insertions = x'0102' WHERE drawing = "
-      "(SELECT id FROM drawing WHERE path = CAST('./b/kept.jws' AS BLOB))");
-  EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
-  EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
-  EXPECT_EQ(Count("SELECT count(*) FROM definition WHERE length(insertions) % 59 != 0"), 0);
+  const std::string ofKept = "(SELECT id FROM drawing WHERE path = CAST('./b/kept.jws' AS BLOB))";
+  const std::vector<std::string> damages = {
+      "UPDATE drawing SET names = x'ff' WHERE path = CAST('./b/kept.jws' AS BLOB)",
+      "UPDATE drawing SET names = x'0100000041' WHERE path = CAST('./b/kept.jws' AS BLOB)",  // one name of five
+      "UPDATE drawing SET kind = 9 WHERE path = CAST('./b/kept.jws' AS BLOB)",
+      "UPDATE drawing SET probed = 0 WHERE path = CAST('./b/kept.jws' AS BLOB)",
+      "UPDATE definition SET insertions = x'0102' WHERE drawing = " + ofKept,
+      "UPDATE definition SET header = x'0102' WHERE drawing = " + ofKept,
+      "UPDATE definition SET fingerprint = x'0102' WHERE drawing = " + ofKept,
+      "UPDATE definition SET name = x'41' WHERE position = 2 AND drawing = " + ofKept,
+      "UPDATE definition SET position = 7 WHERE position = 2 AND drawing = " + ofKept,
+      "DELETE FROM definition WHERE position = 4 AND drawing = " + ofKept,
+      "UPDATE drawing_insertions SET insertions = x'010203' WHERE drawing = " + ofKept,
+      "DELETE FROM drawing_insertions WHERE drawing = " + ofKept,
+  };
+  for (const std::string& damage : damages) {
+    SCOPED_TRACE(damage);
+    Sql(damage);
+    EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
+    EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
+    EXPECT_EQ(Count("SELECT count(*) FROM definition WHERE drawing = " + ofKept), 5);
+  }
+  EXPECT_EQ(Cli(WithIndex("-r ."), lib), Cli("-r .", lib));
 }
 
 // Makes the index of the library, then overwrites the inside of one of its
@@ -305,6 +332,48 @@ TEST_F(IndexTest, AnIndexOfAnotherVersionIsRebuilt) {
   EXPECT_EQ(Count("SELECT count(*) FROM definition"), definitions);
 }
 
+// Drawings damaged every way: cut at many places and with bytes flipped,
+// from drawings with every kind of entity, nested definitions and a cycle.
+void WriteDamagedDrawings(const fs::path& lib) {
+  DrawingBody body;
+  body.Entities = {
+      Line(0, 0, 10, 10),         Arc(5, 5, 3), Point(1, 2, PlainBase(100, 1)), Text("font", "文字"), Dimension("100"),
+      Solid(7, PlainBase(1, 10)), Insertion(1), Insertion(2, 5, 5, 2, 2, 0.5)};
+  body.Definitions = {Definition(1, "ONE", {Line(0, 0, 1, 1), Insertion(2), Text("f", "inner")}),
+                      Definition(2, "TWO@@SFIGORGFLAG", {Insertion(3), Arc(0, 0, 1)}),
+                      Definition(3, "THREE", {Insertion(1), Point(0, 0)}), Definition(4, "四")};
+  std::mt19937 random(7);
+  int n = 0;
+  for (const char* ext : {".jww", ".jws"}) {
+    for (std::int32_t version : {300, 700}) {
+      const WrittenDrawing d = std::string(ext) == ".jww" ? WriteJww(version, body) : WriteJws(version, body);
+      const std::string whole(d.Bytes.begin(), d.Bytes.end());
+      for (std::size_t cut = 1; cut < whole.size(); cut += 37)
+        WriteFileBytes(lib / ("cut" + std::to_string(version)) / ("d" + std::to_string(n++) + ext),
+                       whole.substr(0, cut));
+      for (int flips = 0; flips < 60; ++flips) {
+        std::string bytes = whole;
+        for (int k = 0; k < 3; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+        WriteFileBytes(lib / ("flip" + std::to_string(version)) / ("d" + std::to_string(n++) + ext), bytes);
+      }
+    }
+  }
+}
+
+TEST_F(IndexTest, DamagedDrawingsListTheSameFromTheIndex) {
+  const fs::path lib = folder_ / "lib";
+  WriteDamagedDrawings(lib);
+  LetSettle();
+  for (const std::string& args : {std::string("-r --format json --tree ."), std::string("-r --jobs 4 .")}) {
+    SCOPED_TRACE(args);
+    fs::remove(Index());
+    const CliRun fresh = Cli(args, lib);
+    EXPECT_EQ(fresh.Status, 1);
+    EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
+    EXPECT_EQ(Cli(WithIndex(args), lib), fresh);
+  }
+}
+
 // Enough drawings that a run takes a while, so it can be killed half-way.
 void WriteManyDrawings(const fs::path& lib, int count) {
   DrawingBody body = Body("many", 6);
@@ -318,6 +387,7 @@ void WriteManyDrawings(const fs::path& lib, int count) {
 TEST_F(IndexTest, AKilledRunLeavesAnIndexTheNextRunTrusts) {
   const fs::path lib = folder_ / "lib";
   WriteManyDrawings(lib, 3000);
+  LetSettle();  // so that the next run takes what the killed one kept
   const CliRun fresh = Cli("-r .", lib);
   ASSERT_EQ(fresh.Status, 0) << fresh.Err;
   const pid_t child = ::fork();
@@ -331,7 +401,8 @@ TEST_F(IndexTest, AKilledRunLeavesAnIndexTheNextRunTrusts) {
   }
   // Killed once its first batches are in.
   const auto start = std::chrono::steady_clock::now();
-  while (Count("SELECT count(*) FROM drawing") < 256 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+  while (Count("SELECT count(*) FROM drawing") < 256 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::kill(child, SIGKILL);
   int status = 0;

@@ -73,7 +73,7 @@ TEST_F(SvgPicturesTest, WritesOneWellFormedPicturePerDefinitionAndKeepsTheRows) 
   }
   // The nested insertion's arc is drawn in the first picture; the texts in UTF-8.
   EXPECT_EQ(svg_check::Occurrences(files.at("parts.jws_0001_000_A_B_C_.svg"), "<polyline "), 2u);
-  EXPECT_NE(files.at("parts.jws_0001_001_ドア.svg").find(">ドア &amp; &lt;x&gt;</text>"), std::string::npos);
+  EXPECT_NE(files.at("parts.jws_0001_001_ドア.svg").find(">ドア&amp;&lt;x&gt;</text>"), std::string::npos);
   EXPECT_NE(files.at("parts.jws_0001_001_ドア.svg").find("<title>ドア</title>"), std::string::npos);
   EXPECT_NE(files.at("parts.jws_0001_002_EMPTY.svg").find("nothing to draw"), std::string::npos);
 
@@ -99,6 +99,35 @@ TEST_F(SvgPicturesTest, FailuresAreNamedAndMakeTheStatusOne) {
   EXPECT_EQ(noFolder.Status, 1);
   EXPECT_NE(noFolder.Err.find("file/pics: the picture folder cannot be created"), std::string::npos) << noFolder.Err;
   EXPECT_EQ(noFolder.Out, "");
+}
+
+TEST_F(SvgPicturesTest, CutPicturesAreNamedAndSmallOnesAfterAHugeOneAreStillDrawn) {
+  // Two definitions that each insert a thousand lines three hundred times:
+  // more than one picture may hold, and together all the drawing's budget.
+  // The small ones after them are drawn whole all the same.
+  std::vector<Entity> leaf, huge;
+  for (int i = 0; i < 1000; ++i) leaf.push_back(Line(i, 0, i, 1));
+  for (int i = 0; i < 300; ++i) huge.push_back(Insertion(9, 0, i * 2));
+  DrawingBody body;
+  body.Definitions = {Definition(1, "HUGE1", huge), Definition(2, "HUGE2", huge),
+                      Definition(3, "SMALL", {Line(0, 0, 1, 1), Line(1, 1, 2, 0), Arc(1, 0, 1)}),
+                      Definition(9, "LEAF", leaf)};
+  const WrittenDrawing drawing = WriteJws(700, body);
+  WriteFileBytes(folder_ / "huge" / "huge.jws", std::string(drawing.Bytes.begin(), drawing.Bytes.end()));
+
+  const PictureRun run = Cli("--svg pics huge");
+  EXPECT_EQ(run.Status, 0) << run.Err;  // a cut picture is written: not a failure
+  EXPECT_EQ(run.Out, Cli("huge").Out);
+  for (const char* cut : {"huge.jws_0001_000_HUGE1.svg", "huge.jws_0001_001_HUGE2.svg"})
+    EXPECT_NE(run.Err.find(std::string(cut) + ": the block picture is cut short"), std::string::npos) << run.Err;
+  EXPECT_EQ(svg_check::Occurrences(run.Err, "cut short"), 2u) << run.Err;
+
+  const std::string small = ReadFileBytes(folder_ / "pics" / "huge.jws_0001_002_SMALL.svg");
+  EXPECT_EQ(svg_check::Occurrences(small, "<polyline "), 3u) << small;
+  EXPECT_EQ(small.find("cut"), std::string::npos);
+  const std::string leafPicture = ReadFileBytes(folder_ / "pics" / "huge.jws_0001_003_LEAF.svg");
+  EXPECT_EQ(svg_check::Occurrences(leafPicture, "<polyline "), 1000u);
+  EXPECT_EQ(leafPicture.find("cut"), std::string::npos);
 }
 
 }  // namespace

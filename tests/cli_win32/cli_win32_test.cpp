@@ -199,6 +199,41 @@ TEST_F(CliWin32Test, Win32AnArgumentCp932CannotHoldIsNamedAndFailsTheRun) {
   EXPECT_EQ(r.Out, "\x95\x5C.jws\t\x95\x5C.jws\tHYO\r\n");
 }
 
+// The names of a folder's entries as the system's wide API gives them, not
+// through the UTF-8 conversion the lister uses.
+std::vector<std::wstring> WideNamesIn(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  const std::wstring pattern = folder.native() + L"\\*";
+  HANDLE h = ::FindFirstFileW(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (::FindNextFileW(h, &data));
+  ::FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(CliWin32Test, Win32PicturesOfJapaneseNamesGoIntoAJapaneseFolderUnderTheirNames) {
+  const std::wstring drawing = L"\u56F3\u9762.jws";  // 図面.jws
+  fixtures::WriteFileBytes(dir_ / fs::path(drawing),
+                           fixtures::JwsWithDefinitions({platform::Utf8ToCp932("\u90E8\u54C1A"),    // 部品A
+                                                         platform::Utf8ToCp932("\u30DC\u30EB\u30C8"),  // ボルト
+                                                         "BOLT"}));
+  // ウィン\図, made by the lister (both levels missing).
+  const std::wstring folder = L"\u30A6\u30A3\u30F3\\\u56F3";
+  const CliRun r = Cli({L"--svg", folder, drawing}, dir_);
+  EXPECT_EQ(r.Status, 0u) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(WideNamesIn(dir_), (std::vector<std::wstring>{L"stderr", L"stdout", L"\u30A6\u30A3\u30F3", drawing}));
+  std::vector<std::wstring> expected{drawing + L"_0001_000_\u90E8\u54C1A.svg",
+                                     drawing + L"_0001_001_\u30DC\u30EB\u30C8.svg", drawing + L"_0001_002_BOLT.svg"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(WideNamesIn(dir_ / fs::path(folder)), expected);
+}
+
 }  // namespace
 
 #else

@@ -40,4 +40,9 @@ class PreviewPaneTest : public QObject {
   void paintsTheSelectedDefinition();
   void saysWhatCouldNotBeRead();
   void hostileNestingIsCutShort();
+  void collapsedPaneBuildsNothingUntilOpened();
+  void rowChangeWhileBuildingDropsTheStalePicture();
+  void textsFillTheBoxOfTheirRecord_data();
+  void textsFillTheBoxOfTheirRecord();
+  void zoomedArcMeetsItsHatch();
 };

@@ -13,6 +13,7 @@
 
 #include "fixtures/drawing_writer.h"
 #include "preview/arc_geometry.h"
+#include "preview/text_run.h"
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
 
@@ -34,11 +35,19 @@ Entity ArcOf(double cx, double cy, double r, double start, double sweep, double 
   return Entity{a, {}};
 }
 
-// A text at (x, y) with the stored angle in degrees, one character size and no spacing.
-Entity TextAt(double x, double y, double degrees, double width, double height, std::string text) {
+// A text at (x, y) with the stored angle in degrees, one character size,
+// the spacing, and no stored end of its run (the end on the start).
+Entity TextAt(double x, double y, double degrees, double width, double height, std::string text, double spacing = 0) {
   Entity e = Text("font", std::move(text));
   auto& t = std::get<TEntJwwMoji2>(e.Record);
-  t.StartX = x, t.StartY = y, t.Angle = degrees, t.SizeX = width, t.SizeY = height, t.Spacing = 0;
+  t.StartX = x, t.StartY = y, t.Angle = degrees, t.SizeX = width, t.SizeY = height, t.Spacing = spacing;
+  t.EndX = x, t.EndY = y;
+  return e;
+}
+
+Entity EndedAt(Entity e, double endX, double endY) {
+  auto& t = std::get<TEntJwwMoji2>(e.Record);
+  t.EndX = endX, t.EndY = endY;
   return e;
 }
 
@@ -72,6 +81,30 @@ void ExpectBox(const TPreviewBox& box, double minX, double minY, double maxX, do
   EXPECT_NEAR(box.MinY, minY, tolerance);
   EXPECT_NEAR(box.MaxX, maxX, tolerance);
   EXPECT_NEAR(box.MaxY, maxY, tolerance);
+}
+
+// The picture's arcs flattened as a drawing at pixelsPerUnit does.
+TFlatArcs Flattened(const TBlockPreview& p, double pixelsPerUnit) {
+  return FlattenArcsForScale(p.Arcs, pixelsPerUnit, {}, 1000000);
+}
+
+std::vector<TPreviewPoint> ArcPoints(const TFlatArcs& flat, std::size_t arc) {
+  const TFlatArcs::TSpan& span = flat.Spans.at(arc);
+  return {flat.Points.begin() + static_cast<std::ptrdiff_t>(span.First),
+          flat.Points.begin() + static_cast<std::ptrdiff_t>(span.First + span.Count)};
+}
+
+// The furthest a chord of the flattened full circle of radius r about the
+// origin strays inside the curve.
+double WorstChordError(const std::vector<TPreviewPoint>& pts, double r) {
+  double worst = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const TPreviewPoint& a = pts[i];
+    const TPreviewPoint& b = pts[(i + 1) % pts.size()];
+    EXPECT_NEAR(std::hypot(a.X, a.Y), r, 1e-9 * r);
+    worst = std::max(worst, r - std::hypot((a.X + b.X) / 2, (a.Y + b.Y) / 2));
+  }
+  return worst;
 }
 
 std::size_t PointsOf(const TBlockPreview& p) {
@@ -115,15 +148,18 @@ TEST(BlockPreviewArcs, EndsBoxAndClosureFollowTheStoredAngles) {
   for (const ArcCase& c : kArcCases) {
     SCOPED_TRACE(c.Name);
     const TBlockPreview p = PreviewOf({ArcOf(c.Cx, c.Cy, c.R, c.Start, c.Sweep, c.Tilt, c.Flatness, c.Full)});
-    ASSERT_EQ(p.Lines.size(), 1u);
-    const TPreviewPolyline& line = p.Lines[0];
-    EXPECT_EQ(line.Closed, c.Full);
-    ASSERT_GE(line.Points.size(), 3u);
-    ExpectNear(line.Points.front(), c.First.X, c.First.Y);
-    if (!c.Full) ExpectNear(line.Points.back(), c.Last.X, c.Last.Y);
+    ASSERT_EQ(p.Arcs.size(), 1u);
+    EXPECT_TRUE(p.Lines.empty());
+    const TFlatArcs flat = Flattened(p, 100);
+    ASSERT_EQ(flat.Spans.size(), 1u);
+    EXPECT_EQ(flat.Spans[0].Closed, c.Full);
+    const std::vector<TPreviewPoint> points = ArcPoints(flat, 0);
+    ASSERT_GE(points.size(), 3u);
+    ExpectNear(points.front(), c.First.X, c.First.Y);
+    if (!c.Full) ExpectNear(points.back(), c.Last.X, c.Last.Y);
     ExpectBox(p.Box, c.Box.MinX, c.Box.MinY, c.Box.MaxX, c.Box.MaxY);
     // The polyline stays inside the exact box.
-    for (const TPreviewPoint& q : line.Points) {
+    for (const TPreviewPoint& q : points) {
       EXPECT_GE(q.X, p.Box.MinX - 1e-9);
       EXPECT_LE(q.X, p.Box.MaxX + 1e-9);
       EXPECT_GE(q.Y, p.Box.MinY - 1e-9);
@@ -132,27 +168,39 @@ TEST(BlockPreviewArcs, EndsBoxAndClosureFollowTheStoredAngles) {
   }
 }
 
-TEST(BlockPreviewArcs, ChordsStayWithinTheErrorShareOfTheExtent) {
-  for (double share : {0.002, 0.0001}) {
-    SCOPED_TRACE(share);
-    TPreviewLimits limits;
-    limits.ChordError = share;
-    const double r = 100;
-    const TBlockPreview p = PreviewOf({ArcOf(0, 0, r, 0, 0, 0, 1, true)}, limits);
-    ASSERT_EQ(p.Lines.size(), 1u);
-    const auto& pts = p.Lines[0].Points;
+TEST(BlockPreviewArcs, ChordsStayWithinHalfAPixelAtTheScaleDrawn) {
+  // A circle of radius 100 fitted into a pane (2 pixels per unit), then
+  // zoomed into (60 pixels per unit): each drawing is flattened anew.
+  const double r = 100;
+  const TBlockPreview p = PreviewOf({ArcOf(0, 0, r, 0, 0, 0, 1, true)});
+  std::size_t fitted = 0;
+  for (double pixelsPerUnit : {2.0, 60.0}) {
+    SCOPED_TRACE(pixelsPerUnit);
+    const std::vector<TPreviewPoint> pts = ArcPoints(Flattened(p, pixelsPerUnit), 0);
     EXPECT_LE(pts.size(), kMaxArcSegments);
-    const double allowed = share * 2 * r;
-    double worst = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-      const TPreviewPoint& a = pts[i];
-      const TPreviewPoint& b = pts[(i + 1) % pts.size()];
-      EXPECT_NEAR(std::hypot(a.X, a.Y), r, 1e-9);
-      worst = std::max(worst, r - std::hypot((a.X + b.X) / 2, (a.Y + b.Y) / 2));
-    }
+    const double allowed = 0.5 / pixelsPerUnit;
+    const double worst = WorstChordError(pts, r);
     EXPECT_LE(worst, allowed);
     EXPECT_GT(worst, allowed / 4);  // not far finer than asked either
+    if (fitted == 0) fitted = pts.size();
   }
+  EXPECT_GT(ArcPoints(Flattened(p, 60), 0).size(), 4 * fitted);
+}
+
+TEST(BlockPreviewArcs, ArcsOutOfSightAreLeftOutAndTooManyAreCoarserAlike) {
+  std::vector<Entity> rings;
+  for (int i = 0; i < 100; ++i) rings.push_back(ArcOf(i * 10, 0, 4, 0, 0, 0, 1, true));
+  const TBlockPreview p = PreviewOf(rings);
+  // Zoomed onto the first two rings: the others are not flattened.
+  const TFlatArcs zoomed = FlattenArcsForScale(p.Arcs, 50, {-5, -5, 12, 5, false}, 1000000);
+  EXPECT_EQ(zoomed.Spans.size(), 2u);
+  ExpectNear(ArcPoints(zoomed, 1).front(), 14, 0);  // the second ring
+  // All in sight with room for 2,000 points: all are drawn, within it.
+  const TFlatArcs crowded = FlattenArcsForScale(p.Arcs, 50, {}, 2000);
+  ASSERT_EQ(crowded.Spans.size(), 100u);
+  EXPECT_LE(crowded.Points.size(), 2000u);
+  EXPECT_EQ(crowded.Spans[0].Count, crowded.Spans[99].Count);
+  EXPECT_GE(crowded.Spans[0].Count, 8u);
 }
 
 TEST(BlockPreviewArcs, TinyAndHugeArcsGetBoundedPoints) {
@@ -160,11 +208,15 @@ TEST(BlockPreviewArcs, TinyAndHugeArcsGetBoundedPoints) {
   // tiny sweep and one with a whole turn stay within the cap.
   const TBlockPreview p = PreviewOf({Line(0, 0, 1000, 0), ArcOf(0, 0, 0.001, 0, 0, 0, 1, true),
                                      ArcOf(0, 0, 1e300, 0, 1e-300, 0, 1), ArcOf(0, 0, 1e300, 0, 0, 0, 1, true)});
-  ASSERT_EQ(p.Lines.size(), 4u);
-  EXPECT_GE(p.Lines[1].Points.size(), 8u);
-  for (const TPreviewPolyline& line : p.Lines) {
-    EXPECT_GE(line.Points.size(), 2u);
-    EXPECT_LE(line.Points.size(), kMaxArcSegments + 1);
+  ASSERT_EQ(p.Arcs.size(), 3u);
+  for (double pixelsPerUnit : {0.5, 1e6}) {
+    const TFlatArcs flat = Flattened(p, pixelsPerUnit);
+    ASSERT_EQ(flat.Spans.size(), 3u);
+    EXPECT_GE(flat.Spans[0].Count, 8u);
+    for (const TFlatArcs::TSpan& span : flat.Spans) {
+      EXPECT_GE(span.Count, 2u);
+      EXPECT_LE(span.Count, kMaxArcSegments + 1);
+    }
   }
 }
 
@@ -176,6 +228,7 @@ TEST(BlockPreview, NonFiniteValuesAreLeftOut) {
       PreviewOf({Line(kNaN, 0, 1, 1), Line(0, 0, kInf, 1), ArcOf(0, 0, kInf, 0, 1, 0, 1), ArcOf(0, 0, 1, kNaN, 1, 0, 1),
                  ArcOf(0, 0, 1, 0, 1, 0, kNaN), badText, badSolid, DrawnPoint(kNaN, 0), Line(1, 2, 3, 4)});
   ASSERT_EQ(p.Lines.size(), 1u);
+  EXPECT_TRUE(p.Arcs.empty());
   EXPECT_TRUE(p.Texts.empty());
   EXPECT_TRUE(p.Solids.empty());
   EXPECT_TRUE(p.Marks.empty());
@@ -191,12 +244,14 @@ TEST(BlockPreview, NestedInsertionIsScaledRotatedAndPlaced) {
   };
   const auto drawing = LoadJws(body);
   const TBlockPreview p = BuildBlockPreview(*drawing, 0);
-  ASSERT_EQ(p.Lines.size(), 2u);
+  ASSERT_EQ(p.Lines.size(), 1u);
+  ASSERT_EQ(p.Arcs.size(), 1u);
   // M11 = 0, M12 = -3, M21 = 2, M22 = 0, then + (10, 5).
   ExpectNear(p.Lines[0].Points[0], 10, 7);
   ExpectNear(p.Lines[0].Points[1], 7, 7);
-  ExpectNear(p.Lines[1].Points.front(), 10, 7);  // the arc from (1, 0)
-  ExpectNear(p.Lines[1].Points.back(), 7, 5);    // to (0, 1)
+  const std::vector<TPreviewPoint> arc = ArcPoints(Flattened(p, 10), 0);
+  ExpectNear(arc.front(), 10, 7);  // the arc from (1, 0)
+  ExpectNear(arc.back(), 7, 5);    // to (0, 1)
   ASSERT_EQ(p.Texts.size(), 1u);
   const TPreviewText& t = p.Texts[0];
   ExpectNear(t.Start, 10, 5);
@@ -243,7 +298,7 @@ TEST(BlockPreview, ExponentialNestingStopsAtTheNodeBound) {
 
 TEST(BlockPreview, PrimitivePointAndVisitBoundsCutThePicture) {
   std::vector<Entity> many;
-  for (int i = 0; i < 200; ++i) many.push_back(ArcOf(i, 0, 1, 0, 0, 0, 1, true));
+  for (int i = 0; i < 200; ++i) many.push_back(Line(i, 0, i + 1, 1));
   struct BoundCase {
     const char* Name;
     TPreviewLimits Limits;
@@ -300,6 +355,85 @@ TEST(BlockPreview, TextAngleIsInDegreesAndItsRunIsInTheBox) {
   ExpectBox(p.Box, -3, 2, 1, 7);
 }
 
+TEST(BlockPreviewTexts, TheBoxComesFromWidthHeightSpacingAndTheStoredEnd) {
+  // "\x83\x68\x83\x41!" ("ドア!"): two double-byte characters of a whole
+  // width each, one single-byte character of half a width.
+  const std::string text = "\x83\x68\x83\x41!";
+  struct BoxCase {
+    const char* Name;
+    Entity Record;
+    double Length;
+    std::vector<double> Offsets, Widths;  // the cells
+  };
+  const BoxCase cases[] = {
+      {"widths and spacing", TextAt(0, 0, 0, 4, 3, text, 1), 12, {0, 5, 10}, {4, 4, 2}},
+      {"a stored end further than the widths go",
+       EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), 20, 0),
+       12,
+       {0, 5, 10},
+       {4, 4, 2}},
+      {"a stored end that cuts the run short squeezes the cells",
+       EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), 6, 5),
+       6,
+       {0, 2.5, 5},
+       {2, 2, 1}},
+      {"a stored end behind the start is no bound",
+       EndedAt(TextAt(0, 0, 0, 4, 3, text, 1), -6, 0),
+       12,
+       {0, 5, 10},
+       {4, 4, 2}},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBlockPreview p = PreviewOf({c.Record});
+    ASSERT_EQ(p.Texts.size(), 1u);
+    const TPreviewText& t = p.Texts[0];
+    EXPECT_NEAR(t.Length, c.Length, 1e-12);
+    EXPECT_NEAR(t.Height, 3, 1e-12);
+    ExpectBox(p.Box, 0, 0, c.Length, 3);
+    const std::vector<TTextCell> cells = TextCells(t);
+    ASSERT_EQ(cells.size(), 3u);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      EXPECT_NEAR(cells[k].Offset, c.Offsets[k], 1e-12) << k;
+      EXPECT_NEAR(cells[k].Width, c.Widths[k], 1e-12) << k;
+    }
+    EXPECT_EQ(cells[2].Byte, 4u);
+    EXPECT_LE(cells.back().Offset + cells.back().Width, t.Length + 1e-12);  // the run holds every cell
+  }
+}
+
+TEST(BlockPreviewTexts, AMirroredInsertionMirrorsTheBoxAndTheTextStillReads) {
+  // A text of run 4 and height 1 at (1, 0) inside an insertion at the origin.
+  struct MirrorCase {
+    const char* Name;
+    double ScaleX, ScaleY, Angle;
+    TPreviewPoint Start;  // where the readable baseline starts
+    double TextAngle;     // and its direction
+    TPreviewBox Box;      // the placed box: the stored one mirrored
+  };
+  const MirrorCase cases[] = {
+      {"not mirrored", 1, 1, 0, {1, 0}, 0, {1, 0, 5, 1, false}},
+      {"turned half a turn (drawn so)", 1, 1, kPi, {-1, 0}, kPi, {-5, -1, -1, 0, false}},
+      {"mirrored left to right: read from the box's far end", -1, 1, 0, {-5, 0}, 0, {-5, 0, -1, 1, false}},
+      {"mirrored top to bottom: the baseline on the box's top", 1, -1, 0, {1, -1}, 0, {1, -1, 5, 0, false}},
+      {"mirrored both ways is half a turn", -1, -1, 0, {-1, 0}, kPi, {-5, -1, -1, 0, false}},
+      {"mirrored and turned a quarter", -1, 1, kPi / 2, {0, -5}, kPi / 2, {-1, -5, 0, -1, false}},
+  };
+  for (const MirrorCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DrawingBody body;
+    body.Definitions = {Definition(1, "OUTER", {Insertion(2, 0, 0, c.ScaleX, c.ScaleY, c.Angle)}),
+                        Definition(2, "INNER", {TextAt(1, 0, 0, 2, 1, "ab\x83\x41")})};
+    const TBlockPreview p = BuildBlockPreview(*LoadJws(body), 0);
+    ASSERT_EQ(p.Texts.size(), 1u);
+    const TPreviewText& t = p.Texts[0];
+    ExpectNear(t.Start, c.Start.X, c.Start.Y, 1e-12);
+    EXPECT_NEAR(std::remainder(t.Angle - c.TextAngle, 2 * kPi), 0, 1e-12);
+    EXPECT_NEAR(t.Length, 4, 1e-12);
+    ExpectBox(p.Box, c.Box.MinX, c.Box.MinY, c.Box.MaxX, c.Box.MaxY, 1e-12);
+  }
+}
+
 TEST(BlockPreview, PenPaletteIsDarkEnoughOnWhite) {
   for (std::uint16_t pen : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 255, 65535}) {
     const TPreviewRgb c = PenColorRgb(pen);
@@ -323,7 +457,8 @@ TEST(BlockPreview, CountsBoundWhatIsRead) {
   e.Enko[0].Radius = 1, e.Enko[0].ArcAngle = 1, e.Enko[0].Flatness = 1;
   data.BlockDefCount = 5;  // more than the list holds
   const TBlockPreview p = BuildBlockPreview(data, 0);
-  EXPECT_EQ(p.Lines.size(), 2u);
+  EXPECT_EQ(p.Lines.size(), 1u);
+  EXPECT_EQ(p.Arcs.size(), 1u);
   ExpectBox(p.Box, 0, 0, 1, std::sin(1.0));
   for (std::int32_t bad : {-1, 1, 4, 5}) EXPECT_TRUE(BuildBlockPreview(data, bad).Empty()) << bad;
 }
@@ -337,12 +472,13 @@ TEST(BlockPreview, JwwDrawingsGiveTheSamePicture) {
   ASSERT_TRUE(jww.LoadFromBytes(written.Bytes.data(), written.Bytes.size()));
   const TBlockPreview a = BuildBlockPreview(jww, 0);
   const TBlockPreview b = BuildBlockPreview(*LoadJws(body), 0);
-  ASSERT_EQ(a.Lines.size(), 2u);
+  ASSERT_EQ(a.Lines.size(), 1u);
+  ASSERT_EQ(a.Arcs.size(), 1u);
   ASSERT_EQ(a.Texts.size(), 1u);
   EXPECT_EQ(a.Texts[0].Cp932, "jww");
-  EXPECT_EQ(a.Lines[1].Points.size(), b.Lines[1].Points.size());
+  EXPECT_EQ(Flattened(a, 10).Points.size(), Flattened(b, 10).Points.size());
   ExpectBox(a.Box, b.Box.MinX, b.Box.MinY, b.Box.MaxX, b.Box.MaxY);
-  ExpectNear(a.Lines[1].Points.back(), 0, 1);
+  ExpectNear(ArcPoints(Flattened(a, 10), 0).back(), 0, 1);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(BlockPreviewSvg, IsWellFormedAndHoldsEveryPrimitive) {
   EXPECT_NE(svg.find("stroke=\"#123456\""), std::string::npos);
   EXPECT_NE(svg.find("fill=\"#ff0000\""), std::string::npos);
   EXPECT_NE(svg.find("<title>P&amp;&lt;1&gt;</title>"), std::string::npos);
-  EXPECT_NE(svg.find(">ドア &lt;&amp;&gt; &quot;&apos;</text>"), std::string::npos) << svg;
+  // Spaces and the control byte take their cells and draw nothing.
+  EXPECT_NE(svg.find(">ドア&lt;&amp;&gt;&quot;&apos;</text>"), std::string::npos) << svg;
 }
 
 TEST(BlockPreviewSvg, YPointsUpAndTextsAreRotatedNotMirrored) {
@@ -55,10 +56,52 @@ TEST(BlockPreviewSvg, YPointsUpAndTextsAreRotatedNotMirrored) {
   EXPECT_NEAR(x0, 0.4 * scale, 1e-9);
   EXPECT_NEAR(y0, 10.4 * scale, 1e-9);
   EXPECT_NEAR(y1, 0.4 * scale, 1e-9);
-  // A text at 90 degrees turns anticlockwise on screen; no scale(1 -1) mirrors it.
-  EXPECT_NE(svg.find("rotate(-90)"), std::string::npos);
-  EXPECT_EQ(svg.find("scale("), std::string::npos);
-  EXPECT_NE(svg.find("textLength=\""), std::string::npos);
+  // A text at 90 degrees turns anticlockwise on screen; its glyphs are
+  // scaled across, never mirrored.
+  const std::size_t rotate = svg.find("rotate(-90) scale(");
+  ASSERT_NE(rotate, std::string::npos) << svg;
+  double across = 0, up = 0;
+  ASSERT_EQ(std::sscanf(svg.c_str() + rotate, "rotate(-90) scale(%lf %lf)", &across, &up), 2);
+  EXPECT_GT(across, 0);
+  EXPECT_EQ(up, 1);
+}
+
+TEST(BlockPreviewSvg, TextsAreDrawnInTheirCellsWithoutTextLength) {
+  // A dimension's text "1,200" (five single-byte characters of half of 4
+  // units each, spacing 1) over its line: the run is 14 units.
+  TBlockPreview p;
+  p.Lines.push_back({{{0, 0}, {14, 0}}, false, 0});
+  TPreviewText t;
+  t.Start = {0, 0.5};
+  t.Height = 2, t.Width = 4, t.Spacing = 1, t.Length = 14;
+  t.Cp932 = "1,200";
+  p.Texts.push_back(t);
+  p.Box = {0, 0, 14, 2.5, false};
+  const std::string svg = BlockPreviewSvg(p, "DIM");
+  EXPECT_EQ(XmlProblem(svg), "") << svg;
+  EXPECT_EQ(svg.find("textLength"), std::string::npos);
+  const double scale = 512 / (14 * 1.08);
+  const std::size_t at = svg.find("<text transform=\"");
+  ASSERT_NE(at, std::string::npos) << svg;
+  double x = 0, y = 0, angle = 1, across = 0, up = 0;
+  ASSERT_EQ(std::sscanf(svg.c_str() + at, "<text transform=\"translate(%lf %lf) rotate(%lf) scale(%lf %lf)\"", &x, &y,
+                        &angle, &across, &up),
+            5)
+      << svg;
+  EXPECT_NEAR(x, 14 * 0.04 * scale, 1e-9);
+  EXPECT_EQ(angle, 0);
+  // A full-width glyph of the font size (the height) scaled across to the
+  // character width: a single-byte one fills its half cell.
+  EXPECT_NEAR(across, 2, 1e-12);
+  const std::size_t xs = svg.find(" x=\"", at);
+  ASSERT_NE(xs, std::string::npos);
+  double cells[5] = {};
+  ASSERT_EQ(std::sscanf(svg.c_str() + xs, " x=\"%lf %lf %lf %lf %lf\"", &cells[0], &cells[1], &cells[2], &cells[3],
+                        &cells[4]),
+            5);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(cells[k] * across, 3 * k * scale, 1e-9) << k;  // cells of 2 plus spacing 1
+  // The last glyph ends where the run does, inside the picture.
+  EXPECT_NEAR(x + cells[4] * across + 2 * scale, x + 14 * scale, 1e-9);
 }
 
 TEST(BlockPreviewSvg, NothingToDrawGivesASmallDocumentThatSaysSo) {
