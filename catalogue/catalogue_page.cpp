@@ -8,12 +8,23 @@
 
 namespace {
 
+constexpr std::string_view kGeneratorMark = "<meta name=\"generator\" content=\"tessaro-cli catalogue\">";
+
 bool WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (out) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      std::error_code error;
+      if (out && (std::filesystem::rename(partial, path, error), !error)) return true;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(partial, ignored);
+  return false;
 }
 
 // The template with each marker replaced once by its text.
@@ -27,6 +38,17 @@ std::string Fill(std::string_view page, std::string_view marker, std::string_vie
 }
 
 }  // namespace
+
+bool CatalogueFolderIsFree(const std::string& dir) {
+  const std::filesystem::path page = std::filesystem::path(dir) / "index.html";
+  std::error_code error;
+  if (!std::filesystem::exists(page, error)) return true;  // also no folder yet
+  std::ifstream in(page, std::ios::binary);
+  std::string head(2048, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head.find(kGeneratorMark) != std::string::npos;
+}
 
 std::string JsonForScriptElement(std::string_view json) {
   std::string out;

@@ -14,7 +14,12 @@
 // can end the element or open a comment; JSON.parse reads the same data.
 std::string JsonForScriptElement(std::string_view json);
 
+// Whether dir may take a catalogue: it holds no index.html, or one that
+// this program wrote (so a catalogue is never written over somebody's page).
+bool CatalogueFolderIsFree(const std::string& dir);
+
 // Writes index.html (holding catalogueJson), catalogue.js and catalogue.css
-// into dir (a file-system name of an existing folder). Returns one message
-// per file that could not be written.
+// into dir (a file-system name of an existing folder), each whole under a
+// passing name and then renamed over the old one. Returns one message per
+// file that could not be written.
 std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson);

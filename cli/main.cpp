@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
   }
   TPictureClaims pictureClaims;
   if (!options.CatalogueDir.empty()) {
+    if (!CatalogueFolderIsFree(options.CatalogueDir)) {
+      Warn(options.CatalogueDir + ": holds an index.html that is no catalogue; it is left as it is");
+      return 1;
+    }
     std::error_code error;
     const std::filesystem::path pictures = std::filesystem::path(options.CatalogueDir) / "pictures";
     std::filesystem::create_directories(pictures, error);

@@ -157,6 +157,21 @@ TEST_F(CatalogueCliTest, ACatalogueThatCannotBeWrittenIsToldAndTheRowsStay) {
 
 }  // namespace
 
+TEST_F(CatalogueCliTest, AFolderWithSomebodyElsesPageIsLeftAsItIs) {
+  WriteFileBytes(folder_ / "site" / "index.html", "<!DOCTYPE html><title>my page</title>");
+  const CatalogueRun refused = Cli("--catalogue site lib/a.jww");
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("site: holds an index.html that is no catalogue"), std::string::npos) << refused.Err;
+  EXPECT_EQ(ReadFileBytes(folder_ / "site" / "index.html"), "<!DOCTYPE html><title>my page</title>");
+  EXPECT_FALSE(fs::exists(folder_ / "site" / "pictures"));
+  // A catalogue is written again over its own page, and no passing file stays.
+  ASSERT_EQ(Cli("--catalogue out lib/a.jww").Status, 0);
+  ASSERT_EQ(Cli("--catalogue out lib/a.jww lib/sub/b.jws").Status, 0);
+  EXPECT_NE(ReadFileBytes(folder_ / "out" / "index.html").find("b.jws"), std::string::npos);
+  for (const auto& e : fs::recursive_directory_iterator(folder_ / "out"))
+    EXPECT_NE(e.path().extension(), ".partial") << e.path();
+}
+
 #ifdef TESSARO_HAVE_INDEX
 // With --index, the catalogue of an unchanged library is the catalogue a
 // fresh read gives, written from the index and the pictures already in the
