@@ -25,11 +25,14 @@ void TCatalogue::Add(TCatalogueDrawing drawing) {
   const std::size_t drawingIndex = drawings_.size();
   for (const TCatalogueDefinition& def : drawing.Definitions) {
     auto [at, added] = cardOfName_.try_emplace(def.Name, cards_.size());
-    if (added) cards_.push_back({def.Name, {}, {}});
+    if (added) {
+      cards_.push_back({def.Name, {}, {}});
+      variantOf_.emplace_back();
+    }
     TCatalogueCard& card = cards_[at->second];
-    std::size_t variant = 0;
-    while (variant < card.Variants.size() && card.Variants[variant].Fingerprint != def.Fingerprint) ++variant;
-    if (variant == card.Variants.size()) card.Variants.push_back({def.Fingerprint, def.Cyclic, 0});
+    auto [known, isNew] = variantOf_[at->second].try_emplace(def.Fingerprint, card.Variants.size());
+    const std::size_t variant = known->second;
+    if (isNew) card.Variants.push_back({def.Fingerprint, def.Cyclic, 0});
     ++card.Variants[variant].Definitions;
     card.Sites.push_back({drawingIndex, def.Index, variant, def.Used, def.Insertions});
   }

@@ -65,6 +65,9 @@ class TCatalogue {
   std::vector<TCatalogueDrawing> drawings_;
   std::vector<TCatalogueCard> cards_;
   std::unordered_map<std::string, std::size_t> cardOfName_;
+  // Per card: the index of each fingerprint in its Variants (a common name
+  // may have thousands of contents across a library).
+  std::vector<std::unordered_map<std::string, std::size_t>> variantOf_;
 };
 
 // Where a variant's picture lies, relative to the catalogue's folder: named
