@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
       const std::string name = "\x95\x94\x95\x69-" + std::to_string(next) + (next % 7 == 0 ? "-Door" : "-part");
       // Every part its own content, so that every card has a picture of its own.
       const double s = 1 + static_cast<double>(next % 13) + static_cast<double>(next) / 100000;
-      body.Definitions.push_back(Definition(
-          number, name, {Line(0, 0, 10 * s, 0), Line(10 * s, 0, 10 * s, 5 * s), Line(0, 0, 10 * s, 5 * s), Arc(0, 0, s)}));
+      body.Definitions.push_back(
+          Definition(number, name,
+                     {Line(0, 0, 10 * s, 0), Line(10 * s, 0, 10 * s, 5 * s), Line(0, 0, 10 * s, 5 * s), Arc(0, 0, s)}));
       if (i % 3 == 0) body.Entities.push_back(Insertion(number, static_cast<double>(i), 0));
       ++number;
     }

@@ -14,11 +14,11 @@
 
 // One block definition as the catalogue keeps it.
 struct TCatalogueDefinition {
-  std::int32_t Index = 0;   // 0-based position in the drawing's definition list
-  std::string Name;         // the listed name, CP932 (cut before "@@SFIGORGFLAG")
-  std::string Fingerprint;  // 32 lower-case hex digits of the definition's content
-  bool Cyclic = false;      // the definition reaches itself through insertions
-  bool Used = false;        // something in the drawing inserts it, at any depth
+  std::int32_t Index = 0;       // 0-based position in the drawing's definition list
+  std::string Name;             // the listed name, CP932 (cut before "@@SFIGORGFLAG")
+  std::string Fingerprint;      // 32 lower-case hex digits of the definition's content
+  bool Cyclic = false;          // the definition reaches itself through insertions
+  bool Used = false;            // something in the drawing inserts it, at any depth
   std::int32_t Insertions = 0;  // how often the drawing places it, at any depth
 };
 
@@ -48,7 +48,7 @@ struct TCatalogueSite {
 };
 
 struct TCatalogueCard {
-  std::string Name;  // CP932, the listed bytes
+  std::string Name;                         // CP932, the listed bytes
   std::vector<TCatalogueVariant> Variants;  // in the order first met
   std::vector<TCatalogueSite> Sites;        // in reading order
 };

@@ -46,9 +46,7 @@ void AppendCode(std::string& hex, std::uint16_t code) {
   hex += buf;
 }
 
-std::string UpperWide(const std::string& cp932) {
-  return text_map::FullWidthKatakana(text_map::AnsiUpper(cp932));
-}
+std::string UpperWide(const std::string& cp932) { return text_map::FullWidthKatakana(text_map::AnsiUpper(cp932)); }
 
 }  // namespace
 

@@ -19,8 +19,7 @@ bool PicturesThere(const std::vector<TCatalogueDefinition>& definitions, const T
 
 }  // namespace
 
-void CatalogueFromIndex(TDrawingReport& report, [[maybe_unused]] TDrawingIndex* index,
-                        const TReportRequest& request) {
+void CatalogueFromIndex(TDrawingReport& report, [[maybe_unused]] TDrawingIndex* index, const TReportRequest& request) {
   if (!report.FromIndex || !request.Catalogue) return;
 #ifdef TESSARO_HAVE_INDEX
   TIndexedDrawing kept;
@@ -41,6 +40,5 @@ void CatalogueFromIndex(TDrawingReport& report, [[maybe_unused]] TDrawingIndex* 
   TDrawingReaders readers;
   TDrawingReport read = ReadDrawingReport(readers, item, 0, fresh);
   report.CatalogueDefinitions = std::move(read.CatalogueDefinitions);
-  report.PictureFailures.insert(report.PictureFailures.end(), read.PictureFailures.begin(),
-                                read.PictureFailures.end());
+  report.PictureFailures.insert(report.PictureFailures.end(), read.PictureFailures.begin(), read.PictureFailures.end());
 }

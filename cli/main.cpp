@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_data.h"
+#include "catalogue/catalogue_page.h"
+#include "catalogue/catalogue_pictures.h"
 #include "cli/catalogue_from_index.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
@@ -12,9 +15,6 @@
 #include "cli/parallel_read.h"
 #include "cli/picture_names.h"
 #include "cli/report_writer.h"
-#include "catalogue/catalogue_data.h"
-#include "catalogue/catalogue_page.h"
-#include "catalogue/catalogue_pictures.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/memory.h"
@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
     if (request.Catalogue && report.Outcome.Probed) {
       std::vector<TCatalogueDefinition>& definitions = report.CatalogueDefinitions;
       if (static_cast<long long>(definitions.size()) > written) definitions.resize(static_cast<std::size_t>(written));
-      catalogue.Add({report.Path, report.FileName, report.Outcome.Loaded, report.Outcome.FailOffset,
-                     std::move(definitions)});
+      catalogue.Add(
+          {report.Path, report.FileName, report.Outcome.Loaded, report.Outcome.FailOffset, std::move(definitions)});
     }
     if (rowsLeft >= 0) {
       rowsLeft -= written;

@@ -36,9 +36,10 @@ bool Write(const std::filesystem::path& path, const WrittenDrawing& drawing) {
 // letter case and width, hiragana and katakana, composed half-width kana,
 // the merged look-alike marks, spaces, and characters of the NEC and IBM rows.
 const char* const kKeyNames[] = {
-    "ドア", "どあ", "ﾄﾞｱ", "ＡＢＣ", "abc", "AbC", "x", "×印", "ー線", "－線", "ﾊﾟｲﾌﾟ", "ぱいぷ", "ｳﾞｪﾙ", "ヴェル",
-    "a b", "ａ　ｂ", "″点", "゛点", "\"引用\"", "'単'", "´", "‘", "~波", "～波", "\\記号", "①", "Ⅰ型", "≒", "髙",
-    "ゝゞ", "ｶﾞｷﾞ", "ﾞ", "ﾟ", "ﾊ", "ｧｨｩ", "１２３", "12-3", "Ａ×Ｂ", "ｘ", "㈱", "∵",
+    "ドア",   "どあ", "ﾄﾞｱ",    "ＡＢＣ", "abc",    "AbC", "x",    "×印",      "ー線", "－線", "ﾊﾟｲﾌﾟ",
+    "ぱいぷ", "ｳﾞｪﾙ", "ヴェル", "a b",    "ａ　ｂ", "″点", "゛点", "\"引用\"", "'単'", "´",    "‘",
+    "~波",    "～波", "\\記号", "①",      "Ⅰ型",    "≒",   "髙",   "ゝゞ",     "ｶﾞｷﾞ", "ﾞ",    "ﾟ",
+    "ﾊ",      "ｧｨｩ",  "１２３", "12-3",   "Ａ×Ｂ",  "ｘ",  "㈱",   "∵",
 };
 
 }  // namespace

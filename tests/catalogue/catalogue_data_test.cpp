@@ -1,13 +1,14 @@
 // The catalogue's cards: one per listed name's bytes, variants told apart by
 // content, every definition's site with its placements and used mark; its
 // JSON, and that JSON made safe inside the page's script element.
+#include "catalogue/catalogue_data.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue_data.h"
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_read.h"
 #include "fixtures/drawing_writer.h"
@@ -84,9 +85,13 @@ TCatalogueDefinition Def(std::int32_t index, std::string name, std::string finge
 
 TEST(Catalogue, OneCardPerNameBytesWithItsVariantsAndSites) {
   TCatalogue catalogue;
-  catalogue.Add({"/lib/a.jww", "a.jww", true, 0,
+  catalogue.Add({"/lib/a.jww",
+                 "a.jww",
+                 true,
+                 0,
                  {Def(0, kDoor, "f1"), Def(1, kWindow, "w1", false, 0), Def(2, "ABC", "x"), Def(3, kDoor, "f1")}});
-  catalogue.Add({"/lib/b.jws", "b.jws", true, 0, {Def(0, kWindow, "w2", true, 3), Def(1, "\x82\x60\x82\x61\x82\x62", "x")}});
+  catalogue.Add(
+      {"/lib/b.jws", "b.jws", true, 0, {Def(0, kWindow, "w2", true, 3), Def(1, "\x82\x60\x82\x61\x82\x62", "x")}});
   catalogue.Add({"/lib/c.jww", "c.jww", false, 99, {Def(0, kWindow, "w1", true, 1)}});
 
   const std::vector<TCatalogueCard>& cards = catalogue.Cards();
@@ -117,7 +122,10 @@ TEST(Catalogue, OneCardPerNameBytesWithItsVariantsAndSites) {
 TEST(Catalogue, JsonShowsNamesAsTheListerDoesAndKeepsTheirBytesAndKeys) {
   const std::string unmappable = "bad\xFD\x82";
   TCatalogue catalogue;
-  catalogue.Add({"/lib/\x83\x68\x83\x41.jww", "\x83\x68\x83\x41.jww", false, 1234,
+  catalogue.Add({"/lib/\x83\x68\x83\x41.jww",
+                 "\x83\x68\x83\x41.jww",
+                 false,
+                 1234,
                  {Def(0, unmappable, "aa", false, 0), Def(1, "ab c", "bb")}});
   const nlohmann::json doc = nlohmann::json::parse(CatalogueJson(catalogue, true, "tessaro-cli test"));
   EXPECT_EQ(doc["format"], 1);
@@ -136,8 +144,13 @@ TEST(Catalogue, JsonShowsNamesAsTheListerDoesAndKeepsTheirBytesAndKeys) {
 }
 
 TEST(CataloguePage, JsonInsideTheScriptElementCannotEndItAndReadsTheSame) {
-  const char* const names[] = {"</script><script>alert(1)</script>", "<!--", "<img src=x onerror=alert(1)>",
-                               "a&amp;b", "]]>", "\"quoted\" \\ back", "</SCRIPT >"};
+  const char* const names[] = {"</script><script>alert(1)</script>",
+                               "<!--",
+                               "<img src=x onerror=alert(1)>",
+                               "a&amp;b",
+                               "]]>",
+                               "\"quoted\" \\ back",
+                               "</SCRIPT >"};
   TCatalogue catalogue;
   std::vector<TCatalogueDefinition> defs;
   for (const char* name : names) defs.push_back(Def(static_cast<std::int32_t>(defs.size()), name, "ff"));

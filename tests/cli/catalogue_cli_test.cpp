@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <thread>
-#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "../preview/svg_xml_check.h"
 #include "fixtures/drawing_writer.h"
@@ -66,8 +66,8 @@ TEST_F(CatalogueCliTest, RowsStayThoseOfAPlainListingAndTheDataIsTheSameWithAnyJ
   ASSERT_EQ(plain.Status, 1) << plain.Err;  // the cut drawing
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(jobs);
-    const CatalogueRun run = Cli(std::string("-r --jobs ") + jobs + " --catalogue out" + jobs + " --catalogue-json out" + jobs +
-                        ".json lib");
+    const CatalogueRun run = Cli(std::string("-r --jobs ") + jobs + " --catalogue out" + jobs +
+                                 " --catalogue-json out" + jobs + ".json lib");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, plain.Out);
     EXPECT_EQ(run.Err, plain.Err);
