@@ -45,6 +45,8 @@ const char* const kSchema[] = {
     " fingerprint BLOB NOT NULL,"  // 16 bytes, high half first (as the hex digits read)
     " cyclic INTEGER NOT NULL,"
     " entity_count INTEGER NOT NULL, used INTEGER NOT NULL, use_number INTEGER NOT NULL,"
+    " inserted_by_drawing INTEGER NOT NULL,"      // how often the drawing's own entities insert it
+    " inserted_by_definitions INTEGER NOT NULL,"  // how often insertions inside definitions do
     " insertions BLOB NOT NULL,"
     " PRIMARY KEY (drawing, position)) WITHOUT ROWID",
     "CREATE INDEX definition_fingerprint ON definition (fingerprint)",
@@ -121,7 +123,8 @@ std::int64_t KindNumber(TDrawingKind k) { return k == TDrawingKind::Jww ? 1 : k 
 }  // namespace
 
 struct TDrawingIndex::TStatements {
-  TStatement AllDrawings, DrawingByPath, DrawingsInPathOrder, Definitions;
+  TStatement AllDrawings, DrawingByPath, DrawingsInPathOrder, DrawingsInPathOrderWithoutInsertions, Definitions,
+      DefinitionsWithoutInsertions;
 };
 
 struct TDrawingIndex::TBatch {
@@ -165,8 +168,9 @@ class TDrawingIndex::TBatchWriter {
                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)") &&
         insertDefinition_.Prepare(db_,
                                   "INSERT INTO definition (drawing, position, name, block_number, header, fingerprint, "
-                                  "cyclic, entity_count, used, use_number, insertions) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                                  "cyclic, entity_count, used, use_number, inserted_by_drawing, "
+                                  "inserted_by_definitions, insertions) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
     if (!ok) {
       error = sqlite3_errmsg(db_);
       return false;
@@ -377,15 +381,25 @@ bool TDrawingIndex::Prepare() {
                                "loaded, fail_offset, tree_cut, names FROM drawing") &&
       st_->DrawingByPath.Prepare(db_, "SELECT " + columns + " FROM drawing WHERE path = ?1") &&
       st_->DrawingsInPathOrder.Prepare(db_, "SELECT " + columns + " FROM drawing ORDER BY path") &&
+      st_->DrawingsInPathOrderWithoutInsertions.Prepare(
+          db_,
+          "SELECT id, path, kind, size, write_ns, change_ns, volume, file_id, settled, probed, loaded, fail_offset, "
+          "tree_cut, names, x'' FROM drawing ORDER BY path") &&
       st_->Definitions.Prepare(db_,
                                "SELECT position, name, block_number, header, fingerprint, cyclic, entity_count, used, "
-                               "use_number, insertions FROM definition WHERE drawing = ?1 ORDER BY position");
+                               "use_number, inserted_by_drawing, inserted_by_definitions, insertions FROM definition "
+                               "WHERE drawing = ?1 ORDER BY position") &&
+      st_->DefinitionsWithoutInsertions.Prepare(
+          db_,
+          "SELECT position, name, block_number, header, fingerprint, cyclic, entity_count, used, use_number, "
+          "inserted_by_drawing, inserted_by_definitions, x'' FROM definition WHERE drawing = ?1 ORDER BY position");
   return ok || Fail("preparing the statements");
 }
 
 // A row of the drawing table (kDrawingColumns) into d, names and the
 // drawing's insertions included; false when its bytes do not decode.
-bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id, std::vector<std::string>& names) {
+bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id, std::vector<std::string>& names,
+                              TDepth depth) {
   auto* s = static_cast<sqlite3_stmt*>(statement);
   id = sqlite3_column_int64(s, 0);
   d.Path = std::string(Blob(s, 1));
@@ -400,8 +414,10 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
   d.Outcome.Loaded = sqlite3_column_int64(s, 10) == 1;
   d.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
   d.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
-  return d.Kind != TDrawingKind::None && sqlite3_column_type(s, 14) != SQLITE_NULL && DecodeNames(Blob(s, 13), names) &&
-         DecodeInsertions(Blob(s, 14), d.Insertions) && (d.Outcome.Probed || names.empty());
+  const bool insertions = depth == TDepth::WithoutInsertions ||
+                          (sqlite3_column_type(s, 14) != SQLITE_NULL && DecodeInsertions(Blob(s, 14), d.Insertions));
+  return d.Kind != TDrawingKind::None && insertions && DecodeNames(Blob(s, 13), names) &&
+         (d.Outcome.Probed || names.empty());
 }
 
 bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
@@ -429,8 +445,8 @@ bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
   return rc == SQLITE_DONE || Fail("reading the index");
 }
 
-bool TDrawingIndex::ReadDefinitions(std::int64_t id, TIndexedDrawing& d) {
-  TStatement& q = st_->Definitions;
+bool TDrawingIndex::ReadDefinitions(std::int64_t id, TIndexedDrawing& d, TDepth depth) {
+  TStatement& q = depth == TDepth::Whole ? st_->Definitions : st_->DefinitionsWithoutInsertions;
   sqlite3_bind_int64(q.Get(), 1, id);
   sqlite3_stmt* s = q.Get();
   bool good = true;
@@ -440,7 +456,7 @@ bool TDrawingIndex::ReadDefinitions(std::int64_t id, TIndexedDrawing& d) {
     TIndexedDefinition x;
     const std::string_view fingerprint = Blob(s, 4);
     good = sqlite3_column_int64(s, 0) == static_cast<std::int64_t>(d.Definitions.size()) && fingerprint.size() == 16 &&
-           DecodeBase(Blob(s, 3), x.Base) && DecodeInsertions(Blob(s, 9), x.Insertions);
+           DecodeBase(Blob(s, 3), x.Base) && DecodeInsertions(Blob(s, 11), x.Insertions);
     if (!good) break;
     x.Name = std::string(Blob(s, 1));
     x.BlockNumber = static_cast<std::int32_t>(sqlite3_column_int64(s, 2));
@@ -450,6 +466,8 @@ bool TDrawingIndex::ReadDefinitions(std::int64_t id, TIndexedDrawing& d) {
     x.EntityCount = static_cast<std::int32_t>(sqlite3_column_int64(s, 6));
     x.Used = sqlite3_column_int64(s, 7) == 1;
     x.UseNumber = static_cast<std::int32_t>(sqlite3_column_int64(s, 8));
+    x.Inserted.FromDrawing = static_cast<std::int32_t>(sqlite3_column_int64(s, 9));
+    x.Inserted.FromDefinitions = static_cast<std::int32_t>(sqlite3_column_int64(s, 10));
     d.Definitions.push_back(std::move(x));
   }
   q.Reset();
@@ -466,13 +484,13 @@ bool TDrawingIndex::Find(const std::string& cp932Path, TIndexedDrawing& drawing)
   const int rc = sqlite3_step(q.Get());
   std::int64_t id = 0;
   std::vector<std::string> names;
-  const bool found = rc == SQLITE_ROW && DecodeRow(q.Get(), drawing, id, names);
+  const bool found = rc == SQLITE_ROW && DecodeRow(q.Get(), drawing, id, names, TDepth::Whole);
   q.Reset();
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail("reading the index");
-  return found && ReadDefinitions(id, drawing) && Consistent(drawing, names);
+  return found && ReadDefinitions(id, drawing, TDepth::Whole) && Consistent(drawing, names);
 }
 
-bool TDrawingIndex::ForEach(const std::function<bool(const TIndexedDrawing&)>& visit) {
+bool TDrawingIndex::ForEach(const std::function<bool(const TIndexedDrawing&)>& visit, TDepth depth) {
   // The drawings are collected first: the definitions' query cannot run
   // while this one is stepped through on the same statement cache.
   struct TRow {
@@ -481,16 +499,17 @@ bool TDrawingIndex::ForEach(const std::function<bool(const TIndexedDrawing&)>& v
     std::vector<std::string> Names;
   };
   std::vector<TRow> rows;
-  sqlite3_stmt* s = st_->DrawingsInPathOrder.Get();
+  TStatement& q = depth == TDepth::Whole ? st_->DrawingsInPathOrder : st_->DrawingsInPathOrderWithoutInsertions;
+  sqlite3_stmt* s = q.Get();
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     TRow row;
-    if (DecodeRow(s, row.Drawing, row.Id, row.Names)) rows.push_back(std::move(row));
+    if (DecodeRow(s, row.Drawing, row.Id, row.Names, depth)) rows.push_back(std::move(row));
   }
-  st_->DrawingsInPathOrder.Reset();
+  q.Reset();
   if (rc != SQLITE_DONE) return Fail("reading the index");
   for (TRow& row : rows) {
-    if (!ReadDefinitions(row.Id, row.Drawing) || !Consistent(row.Drawing, row.Names)) continue;
+    if (!ReadDefinitions(row.Id, row.Drawing, depth) || !Consistent(row.Drawing, row.Names)) continue;
     if (!visit(row.Drawing)) break;
   }
   return true;
@@ -581,7 +600,9 @@ bool TDrawingIndex::TBatchWriter::Write(const TIndexedDrawing& d, std::string& e
     sqlite3_bind_int64(q, 8, x.EntityCount);
     sqlite3_bind_int64(q, 9, x.Used ? 1 : 0);
     sqlite3_bind_int64(q, 10, x.UseNumber);
-    BindBlob(q, 11, insertionBytes);
+    sqlite3_bind_int64(q, 11, x.Inserted.FromDrawing);
+    sqlite3_bind_int64(q, 12, x.Inserted.FromDefinitions);
+    BindBlob(q, 13, insertionBytes);
     rc = sqlite3_step(q);
     insertDefinition_.Reset();
     if (rc != SQLITE_DONE) return Fail(error);

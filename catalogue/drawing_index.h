@@ -40,8 +40,11 @@ class TDrawingIndex {
   bool Find(const std::string& cp932Path, TIndexedDrawing& drawing);
   // Every drawing the index holds, in the order of their paths' bytes,
   // until visit returns false. Drawings whose kept bytes do not decode are
-  // passed over.
-  bool ForEach(const std::function<bool(const TIndexedDrawing&)>& visit);
+  // passed over. Without insertions, the drawings' and definitions'
+  // insertion lists stay empty (the counts in Inserted are there): what a
+  // catalogue needs, read without the bulk of the index.
+  enum class TDepth { Whole, WithoutInsertions };
+  bool ForEach(const std::function<bool(const TIndexedDrawing&)>& visit, TDepth depth = TDepth::Whole);
 
   // Keeps a drawing (replacing what was kept for its path) or forgets one.
   // Both wait in memory until a batch is full, then go in one transaction,
@@ -63,9 +66,9 @@ class TDrawingIndex {
   bool Prepare();
   bool Fail(const char* what);
   bool Submit();
-  bool DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id, std::vector<std::string>& names);
+  bool DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t& id, std::vector<std::string>& names, TDepth depth);
   bool Consistent(const TIndexedDrawing& d, const std::vector<std::string>& names);
-  bool ReadDefinitions(std::int64_t id, TIndexedDrawing& d);
+  bool ReadDefinitions(std::int64_t id, TIndexedDrawing& d, TDepth depth);
 
   struct sqlite3* db_ = nullptr;
   std::unique_ptr<TStatements> st_;

@@ -77,6 +77,8 @@ TIndexedDrawing Take(const TReader& reader) {
     x.Insertions = Insertions(def.Entities);
     d.Definitions.push_back(std::move(x));
   }
+  const std::vector<TInsertionCounts> counts = CountInsertions(d);
+  for (std::size_t i = 0; i < counts.size(); ++i) d.Definitions[i].Inserted = counts[i];
   return d;
 }
 

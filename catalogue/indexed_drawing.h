@@ -15,6 +15,13 @@
 #include "platform/file_identity.h"
 #include "readers/jwwtype.h"
 
+// How often one definition is inserted, resolved as the block tree resolves
+// block numbers (the first definition of a number).
+struct TInsertionCounts {
+  std::int32_t FromDrawing = 0;      // by the drawing's own entities
+  std::int32_t FromDefinitions = 0;  // by insertions inside definitions
+};
+
 struct TIndexedDefinition {
   std::string Name;  // CP932, as the drawing stores it (the row shows it trimmed)
   std::int32_t BlockNumber = 0;
@@ -24,6 +31,7 @@ struct TIndexedDefinition {
   bool Used = false;             // some chain of insertions from the drawing reaches it
   std::int32_t UseNumber = -1;
   std::vector<TEntJwwBlock> Insertions;  // its own insertions, in stored order
+  TInsertionCounts Inserted;             // how often the drawing inserts it
 };
 
 struct TIndexedDrawing {
@@ -39,16 +47,10 @@ struct TIndexedDrawing {
   std::vector<TIndexedDefinition> Definitions;
 };
 
-// How often one definition is inserted, resolved as the block tree resolves
-// block numbers (the first definition of a number).
-struct TInsertionCounts {
-  std::int32_t FromDrawing = 0;      // by the drawing's own entities
-  std::int32_t FromDefinitions = 0;  // by insertions inside definitions
-};
-
 // The rows of the drawing: every definition's listed name, in order.
 std::vector<std::string> ListedNames(const TIndexedDrawing& drawing);
-// One entry per definition.
+// One entry per definition, counted from the kept insertions (what
+// IndexedDrawingOf stores in each definition's Inserted).
 std::vector<TInsertionCounts> CountInsertions(const TIndexedDrawing& drawing);
 
 // The block tree, used marks and numbers rebuilt from the kept insertions:

@@ -75,6 +75,10 @@ TEST(IndexedDrawing, TreeMarksRowsAndInsertionCountsComeBackFromWhatIsKept) {
   EXPECT_EQ(counts[1].FromDrawing, 0);
   EXPECT_EQ(counts[1].FromDefinitions, 2);  // by P and by the unused R
   EXPECT_EQ(counts[2].FromDefinitions + counts[2].FromDrawing + counts[3].FromDrawing + counts[3].FromDefinitions, 0);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(kept.Definitions[i].Inserted.FromDrawing, counts[i].FromDrawing) << i;
+    EXPECT_EQ(kept.Definitions[i].Inserted.FromDefinitions, counts[i].FromDefinitions) << i;
+  }
   EXPECT_EQ(kept.Definitions[1].EntityCount, 1);
   EXPECT_EQ(kept.Definitions[0].Insertions.size(), 2u);
 }
@@ -217,7 +221,10 @@ TEST(DrawingIndex, WhatIsPutComesBackWholeAndInPathOrder) {
     EXPECT_EQ(a.Used, b.Used);
     EXPECT_EQ(a.UseNumber, b.UseNumber);
     EXPECT_EQ(a.Insertions.size(), b.Insertions.size());
+    EXPECT_EQ(a.Inserted.FromDrawing, b.Inserted.FromDrawing);
+    EXPECT_EQ(a.Inserted.FromDefinitions, b.Inserted.FromDefinitions);
   }
+  EXPECT_EQ(back.Definitions[1].Inserted.FromDefinitions, 2);
   ExpectSameTree(RebuildBlockTree(back).Tree, RebuildBlockTree(kept).Tree);
 
   std::vector<std::string> paths;
@@ -226,6 +233,21 @@ TEST(DrawingIndex, WhatIsPutComesBackWholeAndInPathOrder) {
     return true;
   }));
   EXPECT_EQ(paths, (std::vector<std::string>{"a.jws", kept.Path}));
+  // Read for a catalogue: the counts and everything else, no insertion lists.
+  std::vector<TIndexedDrawing> light;
+  ASSERT_TRUE(index->ForEach(
+      [&](const TIndexedDrawing& d) {
+        light.push_back(d);
+        return true;
+      },
+      TDrawingIndex::TDepth::WithoutInsertions));
+  ASSERT_EQ(light.size(), 2u);
+  EXPECT_TRUE(light[1].Insertions.empty());
+  ASSERT_EQ(light[1].Definitions.size(), 4u);
+  EXPECT_TRUE(light[1].Definitions[0].Insertions.empty());
+  EXPECT_EQ(light[1].Definitions[0].Inserted.FromDrawing, 2);
+  EXPECT_EQ(light[1].Definitions[1].Inserted.FromDefinitions, 2);
+  EXPECT_EQ(light[1].Definitions[2].Fingerprint, kept.Definitions[2].Fingerprint);
   TIndexSnapshot snapshot;
   ASSERT_TRUE(index->LoadSnapshot(snapshot));
   ASSERT_NE(snapshot.Find(kept.Path), nullptr);
@@ -235,6 +257,10 @@ TEST(DrawingIndex, WhatIsPutComesBackWholeAndInPathOrder) {
   ASSERT_TRUE(index->Flush());
   EXPECT_FALSE(index->Find(kept.Path, back));
 }
+
+#else
+
+TEST(DrawingIndex, ThisBuildHasNoIndex) { GTEST_SKIP() << "built without SQLite: there is no index to test"; }
 
 #endif
 
