@@ -1,7 +1,5 @@
 #include "catalogue/catalogue_data.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/codepage.h"
 #include "support/Func_.h"
 
@@ -43,47 +41,122 @@ std::string CataloguePicturePath(const std::string& fingerprintHex) {
   return "pictures/" + fingerprintHex.substr(0, 2) + "/" + fingerprintHex + ".svg";
 }
 
-std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator) {
-  using nlohmann::ordered_json;
-  ordered_json doc;
-  doc["format"] = 1;
-  doc["generator"] = generator;
-  ordered_json drawings = ordered_json::array();
-  for (const TCatalogueDrawing& d : catalogue.Drawings()) {
-    ordered_json o;
-    o["path"] = platform::Cp932ToUtf8(d.Path);
-    o["file"] = platform::Cp932ToUtf8(d.FileName);
-    o["loaded"] = d.Loaded;
-    if (!d.Loaded) o["stopped_at"] = d.FailOffset;
-    drawings.push_back(std::move(o));
-  }
-  doc["drawings"] = std::move(drawings);
-  ordered_json blocks = ordered_json::array();
-  for (const TCatalogueCard& card : catalogue.Cards()) {
-    ordered_json b;
-    b["name"] = platform::Cp932ToUtf8(card.Name);
-    b["name_cp932"] = Hex(card.Name);
-    b["key"] = Hex(MakeFindKey(card.Name));
-    ordered_json variants = ordered_json::array();
-    for (const TCatalogueVariant& v : card.Variants) {
-      ordered_json o;
-      o["fingerprint"] = v.Fingerprint;
-      o["cyclic"] = v.Cyclic;
-      o["definitions"] = v.Definitions;
-      if (withPictures) o["picture"] = CataloguePicturePath(v.Fingerprint);
-      variants.push_back(std::move(o));
+namespace {
+
+// JSON text written straight into one string: the catalogue of a large
+// library has hundreds of thousands of values, too many to build as a tree
+// of JSON values first.
+class TJsonText {
+ public:
+  explicit TJsonText(std::string& out) : out_(out) {}
+
+  // A string value; utf8 is valid UTF-8 (the code page conversion gives
+  // nothing else). Quotes, backslashes and control characters are escaped.
+  TJsonText& String(std::string_view utf8) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out_ += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(utf8.substr(plain, i - plain));
+      plain = i + 1;
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += static_cast<char>(c);
+      } else {
+        out_ += "\\u00";
+        out_ += kDigits[c >> 4];
+        out_ += kDigits[c & 0x0F];
+      }
     }
-    b["variants"] = std::move(variants);
-    ordered_json sites = ordered_json::array();
-    for (const TCatalogueSite& s : card.Sites)
-      sites.push_back({{"drawing", s.Drawing},
-                       {"index", s.Index},
-                       {"variant", s.Variant},
-                       {"used", s.Used},
-                       {"insertions", s.Insertions}});
-    b["definitions"] = std::move(sites);
-    blocks.push_back(std::move(b));
+    out_.append(utf8.substr(plain));
+    out_ += '"';
+    return *this;
   }
-  doc["blocks"] = std::move(blocks);
-  return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  TJsonText& Key(std::string_view name) {  // name: plain ASCII
+    Separate();
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    fresh_ = true;
+    return *this;
+  }
+  TJsonText& Value(std::string_view utf8) {
+    Separate();
+    return String(utf8);
+  }
+  TJsonText& Number(std::uint64_t value) {
+    Separate();
+    out_ += std::to_string(value);
+    return *this;
+  }
+  TJsonText& Signed(std::int64_t value) {
+    Separate();
+    out_ += std::to_string(value);
+    return *this;
+  }
+  TJsonText& Bool(bool value) {
+    Separate();
+    out_ += value ? "true" : "false";
+    return *this;
+  }
+  TJsonText& Open(char bracket) {
+    Separate();
+    out_ += bracket;
+    fresh_ = true;
+    return *this;
+  }
+  TJsonText& Close(char bracket) {
+    out_ += bracket;
+    fresh_ = false;
+    return *this;
+  }
+
+ private:
+  // A comma before every value but the first of an object or array, and
+  // none right after a key.
+  void Separate() {
+    if (!fresh_) out_ += ',';
+    fresh_ = false;
+  }
+
+  std::string& out_;
+  bool fresh_ = true;
+};
+
+}  // namespace
+
+std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator) {
+  std::string out;
+  TJsonText json(out);
+  json.Open('{').Key("format").Number(1).Key("generator").Value(generator);
+  json.Key("drawings").Open('[');
+  for (const TCatalogueDrawing& d : catalogue.Drawings()) {
+    json.Open('{').Key("path").Value(platform::Cp932ToUtf8(d.Path));
+    json.Key("file").Value(platform::Cp932ToUtf8(d.FileName)).Key("loaded").Bool(d.Loaded);
+    if (!d.Loaded) json.Key("stopped_at").Number(d.FailOffset);
+    json.Close('}');
+  }
+  json.Close(']').Key("blocks").Open('[');
+  for (const TCatalogueCard& card : catalogue.Cards()) {
+    json.Open('{').Key("name").Value(platform::Cp932ToUtf8(card.Name));
+    json.Key("name_cp932").Value(Hex(card.Name)).Key("key").Value(Hex(MakeFindKey(card.Name)));
+    json.Key("variants").Open('[');
+    for (const TCatalogueVariant& v : card.Variants) {
+      json.Open('{').Key("fingerprint").Value(v.Fingerprint).Key("cyclic").Bool(v.Cyclic);
+      json.Key("definitions").Number(v.Definitions);
+      if (withPictures) json.Key("picture").Value(CataloguePicturePath(v.Fingerprint));
+      json.Close('}');
+    }
+    json.Close(']').Key("definitions").Open('[');
+    for (const TCatalogueSite& s : card.Sites) {
+      json.Open('{').Key("drawing").Number(s.Drawing).Key("index").Signed(s.Index).Key("variant").Number(s.Variant);
+      json.Key("used").Bool(s.Used).Key("insertions").Signed(s.Insertions).Close('}');
+    }
+    json.Close(']').Close('}');
+  }
+  json.Close(']').Close('}');
+  out += '\n';
+  return out;
 }

@@ -150,7 +150,8 @@ TEST(CataloguePage, JsonInsideTheScriptElementCannotEndItAndReadsTheSame) {
                                "a&amp;b",
                                "]]>",
                                "\"quoted\" \\ back",
-                               "</SCRIPT >"};
+                               "</SCRIPT >",
+                               "ctl\x01\x1f\x7f"};
   TCatalogue catalogue;
   std::vector<TCatalogueDefinition> defs;
   for (const char* name : names) defs.push_back(Def(static_cast<std::int32_t>(defs.size()), name, "ff"));
