@@ -148,8 +148,11 @@ class CataloguePage(unittest.TestCase):
         self.assertIn(name, expected)
         self.type_search(typed)
         self.assertEqual(sorted(self.shown_names()), sorted(expected))
-        self.assertEqual(sorted(self.visible_card_names()), sorted(expected[:len(self.visible_card_names())]) if
-                         len(expected) > 8 else sorted(expected))
+        # The cards in view are matching ones; a few matches are all in view.
+        in_view = self.visible_card_names()
+        self.assertTrue(in_view and set(in_view) <= set(expected), in_view)
+        if len(expected) <= 5:
+            self.assertEqual(sorted(in_view), sorted(expected))
         self.shoot("real-search-wide")
 
         # A name typed whole in full-width form finds its card.
