@@ -87,6 +87,12 @@ bool ParseCliOptions(int argc, char** argv, TCliOptions& options, int& exitCode)
   app.add_option("--svg", options.SvgDir,
                  "Also write a picture of every block definition as an SVG file into DIR (created if missing)")
       ->type_name("DIR");
+  app.add_option("--catalogue", options.CatalogueDir,
+                 "Also write a catalogue of every block name, with pictures, as a page to open in a browser: "
+                 "DIR/index.html (DIR created if missing)")
+      ->type_name("DIR");
+  app.add_option("--catalogue-json", options.CatalogueJson, "Also write the catalogue's data as JSON to FILE")
+      ->type_name("FILE");
   app.add_option("--index", options.IndexFile,
                  "Keep what is read in the index FILE (SQLite, made if missing) and take every drawing that has not "
                  "changed since from there, without opening it")

@@ -16,8 +16,10 @@ struct TCliOptions {
   long long Limit = -1;    // rows at the most; -1: no limit
   int Jobs = 1;
   bool Tree = false;
-  std::string SvgDir;     // empty: no block pictures
-  std::string IndexFile;  // empty: no index
+  std::string SvgDir;         // empty: no block pictures
+  std::string CatalogueDir;   // empty: no catalogue page
+  std::string CatalogueJson;  // empty: no catalogue data file
+  std::string IndexFile;      // empty: no index
 };
 
 // Parses the command line. Returns true when the program should go on;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "catalogue/catalogue_read.h"
 #include "cli/block_pictures.h"
 #include "platform/access.h"
 #include "platform/codepage.h"
@@ -76,13 +77,21 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
       [&](auto& reader) {
         report.ReaderTreeBytes = TreeBytes(reader);
         if (identified) report.ToIndex = IndexedDrawingOf(reader);
-        if (!request.SvgDir.empty()) {
-          try {
+        try {
+          if (!request.SvgDir.empty())
             report.PictureFailures =
                 WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName, &report.PicturesCut});
-          } catch (const std::bad_alloc&) {
-            report.PictureFailures = {platform::Cp932ToUtf8(item.Path) + ": not enough memory for its block pictures"};
+          if (request.Catalogue) {
+            report.CatalogueDefinitions = CatalogueDefinitions(reader);
+            if (request.PictureClaims != nullptr) {
+              std::vector<std::string> failures = WriteCataloguePictures(reader, report.CatalogueDefinitions,
+                                                                         request.CatalogueDir, *request.PictureClaims);
+              report.PictureFailures.insert(report.PictureFailures.end(), failures.begin(), failures.end());
+            }
           }
+        } catch (const std::bad_alloc&) {
+          report.PictureFailures.push_back(platform::Cp932ToUtf8(item.Path) +
+                                           ": not enough memory for its block pictures");
         }
         if (!request.Tree || reader.BlockTreeOutOfMemory()) return;
         try {
@@ -99,10 +108,10 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
         report.Blocks.push_back(std::move(name));
         return true;
       },
-      // Pictures draw the entity records; the rows and the tree need only the
-      // definitions and the insertions, which the listing load keeps. The
-      // index keeps the fingerprints, which need the records too.
-      request.SvgDir.empty() && !request.Indexing ? TLoadDepth::Listing : TLoadDepth::Full);
+      // Pictures and fingerprints take the entity records; the rows and the
+      // tree need only the definitions and the insertions, which the listing
+      // load keeps. The index keeps the fingerprints too.
+      request.SvgDir.empty() && !request.Catalogue && !request.Indexing ? TLoadDepth::Listing : TLoadDepth::Full);
   if (copyOutOfMemory) report.Outcome.TreeOutOfMemory = true;
   report.Unreadable = !report.Outcome.Probed && !platform::FileReadable(item.Path);
   if (identified) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/search_step.h"
+#include "catalogue/catalogue_data.h"
+#include "catalogue/catalogue_pictures.h"
 #include "catalogue/indexed_drawing.h"
 #include "cli/work_list.h"
 #include "readers/jwwtype.h"
@@ -54,6 +56,8 @@ struct TDrawingReport {
   std::size_t ReaderTreeBytes = 0;
   // With --svg: a message for each block picture that could not be written.
   std::vector<std::string> PictureFailures;
+  // With a catalogue: every definition's entry, in list order.
+  std::vector<TCatalogueDefinition> CatalogueDefinitions;
   // With --svg: a message for each block picture a size bound cut short.
   std::vector<std::string> PicturesCut;
   // With --index: true when the rows and the outcome came from the index
@@ -73,6 +77,11 @@ struct TDrawingReport {
 struct TReportRequest {
   bool Tree = false;
   std::string SvgDir;  // file-system name of an existing folder; empty: no pictures
+  bool Catalogue = false;
+  // With a catalogue page: its folder (file-system name; its "pictures"
+  // folder exists) and the contents already drawn, shared by all readers.
+  std::string CatalogueDir;
+  TPictureClaims* PictureClaims = nullptr;
   // With --index: every drawing read is loaded in full and kept for the
   // index (ToIndex); one that Snapshot holds unchanged is taken from there
   // instead, unless pictures are asked for, which need the records.

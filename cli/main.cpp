@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_data.h"
+#include "catalogue/catalogue_page.h"
+#include "catalogue/catalogue_pictures.h"
+#include "cli/catalogue_from_index.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/index_run.h"
@@ -76,6 +80,31 @@ int main(int argc, char** argv) {
     }
     request.SvgDir = options.SvgDir;
   }
+  // The catalogue's folder and its pictures' folder likewise.
+  std::string catalogueJsonPath;
+  if (!options.CatalogueJson.empty() && !platform::FsNameToCp932(options.CatalogueJson, catalogueJsonPath)) {
+    Warn(options.CatalogueJson + ": the name cannot be written in CP932");
+    return 1;
+  }
+  TPictureClaims pictureClaims;
+  if (!options.CatalogueDir.empty()) {
+    if (!CatalogueFolderIsFree(options.CatalogueDir)) {
+      Warn(options.CatalogueDir + ": holds an index.html that is no catalogue; it is left as it is");
+      return 1;
+    }
+    std::error_code error;
+    const std::filesystem::path pictures = std::filesystem::path(options.CatalogueDir) / "pictures";
+    std::filesystem::create_directories(pictures, error);
+    if (!std::filesystem::is_directory(pictures, error)) {
+      Warn(options.CatalogueDir + ": the catalogue folder cannot be created");
+      return 1;
+    }
+    request.CatalogueDir = options.CatalogueDir;
+    pictureClaims.ClaimPresent(options.CatalogueDir);
+    request.PictureClaims = &pictureClaims;
+  }
+  request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
+  TCatalogue catalogue;
 
   // The index is opened, and refused when it is not one, before anything is read.
   TIndexRun index;
@@ -105,6 +134,7 @@ int main(int argc, char** argv) {
   events.Report = [&](TDrawingReport& report, std::size_t found) {
     progress.Show(++done, found, report.Path);
     if (request.Indexing) index.Take(report, options.Tree, request);
+    if (request.Catalogue) CatalogueFromIndex(report, index.Index(), request);
     // A cut picture is written and says so; it does not make the run fail.
     if (!report.PicturesCut.empty()) {
       progress.Clear();
@@ -132,6 +162,14 @@ int main(int argc, char** argv) {
       allLoaded = false;
     }
     const long long written = writer.Write(report, rowsLeft);
+    // The catalogue holds what was listed: a drawing's definitions up to the
+    // row limit.
+    if (request.Catalogue && report.Outcome.Probed) {
+      std::vector<TCatalogueDefinition>& definitions = report.CatalogueDefinitions;
+      if (static_cast<long long>(definitions.size()) > written) definitions.resize(static_cast<std::size_t>(written));
+      catalogue.Add(
+          {report.Path, report.FileName, report.Outcome.Loaded, report.Outcome.FailOffset, std::move(definitions)});
+    }
     if (rowsLeft >= 0) {
       rowsLeft -= written;
       if (rowsLeft == 0) return false;
@@ -146,6 +184,22 @@ int main(int argc, char** argv) {
     std::string error;
     if (!index.Finish(error)) {
       Warn(error);
+      allLoaded = false;
+    }
+  }
+
+  if (request.Catalogue) {
+    const std::string json =
+        CatalogueJson(catalogue, !options.CatalogueDir.empty(), std::string("tessaro-cli ") + TESSARO_VERSION);
+    if (!options.CatalogueDir.empty()) {
+      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, json)) {
+        Warn(failure);
+        allLoaded = false;
+      }
+    }
+    if (!catalogueJsonPath.empty() &&
+        platform::WriteFileAtomically(catalogueJsonPath, json) != platform::AtomicWriteStatus::Written) {
+      Warn(options.CatalogueJson + ": cannot be written");
       allLoaded = false;
     }
   }

@@ -12,6 +12,10 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxcb1-dev fonts-ipafont-gothic
   # the window tests and screenshots: a virtual X server, key presses and captures
   xvfb xauth xdotool imagemagick x11-utils
+  # the catalogue page's browser test: headless Chromium driven through Selenium
+  chromium chromium-driver python3-selenium
+  # the catalogue test that shows an unchanged library is catalogued without opening a drawing
+  strace
   # the Debian package and its checks
   lintian desktop-file-utils appstream)
 

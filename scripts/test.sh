@@ -13,6 +13,13 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The catalogue page's browser test is one of them; it is registered only
+# when Chromium, its driver and Selenium are installed.
+if ! ctest --test-dir build -N -R '^catalogue_page$' | grep -q catalogue_page; then
+  echo "test.sh: the catalogue page's browser test needs chromium, chromium-driver and python3-selenium" \
+       "(scripts/install-deps.sh)" >&2
+  exit 1
+fi
 
 cmake -S . -B build-sanitize "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"

@@ -1,0 +1,162 @@
+#include "catalogue/catalogue_data.h"
+
+#include "platform/codepage.h"
+#include "support/Func_.h"
+
+namespace {
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+  }
+  return out;
+}
+
+}  // namespace
+
+void TCatalogue::Add(TCatalogueDrawing drawing) {
+  const std::size_t drawingIndex = drawings_.size();
+  for (const TCatalogueDefinition& def : drawing.Definitions) {
+    auto [at, added] = cardOfName_.try_emplace(def.Name, cards_.size());
+    if (added) {
+      cards_.push_back({def.Name, {}, {}});
+      variantOf_.emplace_back();
+    }
+    TCatalogueCard& card = cards_[at->second];
+    auto [known, isNew] = variantOf_[at->second].try_emplace(def.Fingerprint, card.Variants.size());
+    const std::size_t variant = known->second;
+    if (isNew) card.Variants.push_back({def.Fingerprint, def.Cyclic, 0});
+    ++card.Variants[variant].Definitions;
+    card.Sites.push_back({drawingIndex, def.Index, variant, def.Used, def.Insertions});
+  }
+  drawings_.push_back(std::move(drawing));
+}
+
+std::string CataloguePicturePath(const std::string& fingerprintHex) {
+  return "pictures/" + fingerprintHex.substr(0, 2) + "/" + fingerprintHex + ".svg";
+}
+
+namespace {
+
+// JSON text written straight into one string: the catalogue of a large
+// library has hundreds of thousands of values, too many to build as a tree
+// of JSON values first.
+class TJsonText {
+ public:
+  explicit TJsonText(std::string& out) : out_(out) {}
+
+  // A string value; utf8 is valid UTF-8 (the code page conversion gives
+  // nothing else). Quotes, backslashes and control characters are escaped.
+  TJsonText& String(std::string_view utf8) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out_ += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(utf8.substr(plain, i - plain));
+      plain = i + 1;
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += static_cast<char>(c);
+      } else {
+        out_ += "\\u00";
+        out_ += kDigits[c >> 4];
+        out_ += kDigits[c & 0x0F];
+      }
+    }
+    out_.append(utf8.substr(plain));
+    out_ += '"';
+    return *this;
+  }
+  TJsonText& Key(std::string_view name) {  // name: plain ASCII
+    Separate();
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    fresh_ = true;
+    return *this;
+  }
+  TJsonText& Value(std::string_view utf8) {
+    Separate();
+    return String(utf8);
+  }
+  TJsonText& Number(std::uint64_t value) {
+    Separate();
+    out_ += std::to_string(value);
+    return *this;
+  }
+  TJsonText& Signed(std::int64_t value) {
+    Separate();
+    out_ += std::to_string(value);
+    return *this;
+  }
+  TJsonText& Bool(bool value) {
+    Separate();
+    out_ += value ? "true" : "false";
+    return *this;
+  }
+  TJsonText& Open(char bracket) {
+    Separate();
+    out_ += bracket;
+    fresh_ = true;
+    return *this;
+  }
+  TJsonText& Close(char bracket) {
+    out_ += bracket;
+    fresh_ = false;
+    return *this;
+  }
+
+ private:
+  // A comma before every value but the first of an object or array, and
+  // none right after a key.
+  void Separate() {
+    if (!fresh_) out_ += ',';
+    fresh_ = false;
+  }
+
+  std::string& out_;
+  bool fresh_ = true;
+};
+
+}  // namespace
+
+std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator) {
+  std::string out;
+  TJsonText json(out);
+  json.Open('{').Key("format").Number(1).Key("generator").Value(generator);
+  json.Key("drawings").Open('[');
+  for (const TCatalogueDrawing& d : catalogue.Drawings()) {
+    json.Open('{').Key("path").Value(platform::Cp932ToUtf8(d.Path));
+    json.Key("file").Value(platform::Cp932ToUtf8(d.FileName)).Key("loaded").Bool(d.Loaded);
+    if (!d.Loaded) json.Key("stopped_at").Number(d.FailOffset);
+    json.Close('}');
+  }
+  json.Close(']').Key("blocks").Open('[');
+  for (const TCatalogueCard& card : catalogue.Cards()) {
+    json.Open('{').Key("name").Value(platform::Cp932ToUtf8(card.Name));
+    json.Key("name_cp932").Value(Hex(card.Name)).Key("key").Value(Hex(MakeFindKey(card.Name)));
+    json.Key("variants").Open('[');
+    for (const TCatalogueVariant& v : card.Variants) {
+      json.Open('{').Key("fingerprint").Value(v.Fingerprint).Key("cyclic").Bool(v.Cyclic);
+      json.Key("definitions").Number(v.Definitions);
+      if (withPictures) json.Key("picture").Value(CataloguePicturePath(v.Fingerprint));
+      json.Close('}');
+    }
+    json.Close(']').Key("definitions").Open('[');
+    for (const TCatalogueSite& s : card.Sites) {
+      json.Open('{').Key("drawing").Number(s.Drawing).Key("index").Signed(s.Index).Key("variant").Number(s.Variant);
+      json.Key("used").Bool(s.Used).Key("insertions").Signed(s.Insertions).Close('}');
+    }
+    json.Close(']').Close('}');
+  }
+  json.Close(']').Close('}');
+  out += '\n';
+  return out;
+}

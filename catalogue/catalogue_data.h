@@ -1,0 +1,83 @@
+// The catalogue of a parts library: every listed block definition of every
+// drawing read, gathered into one card per block name (the listed name's
+// bytes), with the drawings that define it, the different contents it has
+// (its variants, told apart by their fingerprints), how often each drawing
+// inserts it and whether anything inserts it at all. GUI-free; written as
+// one JSON document (see CatalogueJson) that the catalogue page and scripts read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// One block definition as the catalogue keeps it.
+struct TCatalogueDefinition {
+  std::int32_t Index = 0;       // 0-based position in the drawing's definition list
+  std::string Name;             // the listed name, CP932 (cut before "@@SFIGORGFLAG")
+  std::string Fingerprint;      // 32 lower-case hex digits of the definition's content
+  bool Cyclic = false;          // the definition reaches itself through insertions
+  bool Used = false;            // something in the drawing inserts it, at any depth
+  std::int32_t Insertions = 0;  // how often the drawing places it, at any depth
+};
+
+// One drawing read, with its listed definitions in list order.
+struct TCatalogueDrawing {
+  std::string Path;      // CP932
+  std::string FileName;  // CP932
+  bool Loaded = true;    // read to the end of its definitions
+  std::uint64_t FailOffset = 0;
+  std::vector<TCatalogueDefinition> Definitions;
+};
+
+// One different content among the definitions of one name.
+struct TCatalogueVariant {
+  std::string Fingerprint;
+  bool Cyclic = false;
+  std::size_t Definitions = 0;  // how many definitions have this content
+};
+
+// Where a name is defined: drawing (index into Drawings()) and definition.
+struct TCatalogueSite {
+  std::size_t Drawing = 0;
+  std::int32_t Index = 0;
+  std::size_t Variant = 0;  // index into the card's Variants
+  bool Used = false;
+  std::int32_t Insertions = 0;
+};
+
+struct TCatalogueCard {
+  std::string Name;                         // CP932, the listed bytes
+  std::vector<TCatalogueVariant> Variants;  // in the order first met
+  std::vector<TCatalogueSite> Sites;        // in reading order
+};
+
+class TCatalogue {
+ public:
+  // Adds a drawing in reading order.
+  void Add(TCatalogueDrawing drawing);
+
+  const std::vector<TCatalogueDrawing>& Drawings() const { return drawings_; }
+  const std::vector<TCatalogueCard>& Cards() const { return cards_; }
+
+ private:
+  std::vector<TCatalogueDrawing> drawings_;
+  std::vector<TCatalogueCard> cards_;
+  std::unordered_map<std::string, std::size_t> cardOfName_;
+  // Per card: the index of each fingerprint in its Variants (a common name
+  // may have thousands of contents across a library).
+  std::vector<std::unordered_map<std::string, std::size_t>> variantOf_;
+};
+
+// Where a variant's picture lies, relative to the catalogue's folder: named
+// by the fingerprint alone, so any name is safe and one content has one file
+// ("pictures/<first two digits>/<fingerprint>.svg": 256 folders, so that
+// readers on several threads seldom wait for one another's new files and
+// no folder grows huge).
+std::string CataloguePicturePath(const std::string& fingerprintHex);
+
+// The catalogue as JSON (UTF-8; names and paths shown as the command-line
+// lister shows them, the name's bytes and its find key also as hex). With
+// pictures, every variant names its picture file.
+std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator);

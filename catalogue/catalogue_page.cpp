@@ -1,0 +1,86 @@
+#include "catalogue/catalogue_page.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "catalogue/find_key_table.h"
+#include "catalogue/page_files.h"
+
+namespace {
+
+constexpr std::string_view kGeneratorMark = "<meta name=\"generator\" content=\"tessaro-cli catalogue\">";
+
+bool WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (out) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      std::error_code error;
+      if (out && (std::filesystem::rename(partial, path, error), !error)) return true;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(partial, ignored);
+  return false;
+}
+
+// The template with each marker replaced once by its text.
+std::string Fill(std::string_view page, std::string_view marker, std::string_view text) {
+  const std::size_t at = page.find(marker);
+  if (at == std::string_view::npos) return std::string(page);
+  std::string out;
+  out.reserve(page.size() + text.size());
+  out.append(page.substr(0, at)).append(text).append(page.substr(at + marker.size()));
+  return out;
+}
+
+}  // namespace
+
+bool CatalogueFolderIsFree(const std::string& dir) {
+  const std::filesystem::path page = std::filesystem::path(dir) / "index.html";
+  std::error_code error;
+  if (!std::filesystem::exists(page, error)) return true;  // also no folder yet
+  std::ifstream in(page, std::ios::binary);
+  std::string head(2048, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head.find(kGeneratorMark) != std::string::npos;
+}
+
+std::string JsonForScriptElement(std::string_view json) {
+  std::string out;
+  out.reserve(json.size() + json.size() / 16);
+  for (char c : json) {
+    switch (c) {
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson) {
+  // The key table first: the catalogue (tens of megabytes) is placed last,
+  // so no marker is ever looked for inside it.
+  std::string page = Fill(page_files::kIndexHtml, "@FIND_KEY_TABLE@", JsonForScriptElement(FindKeyTableJson()));
+  page = Fill(page, "@CATALOGUE_DATA@", JsonForScriptElement(catalogueJson));
+  std::vector<std::string> failures;
+  const std::filesystem::path folder(dir);
+  const std::pair<const char*, std::string_view> files[] = {
+      {"index.html", page}, {"catalogue.js", page_files::kCatalogueJs}, {"catalogue.css", page_files::kCatalogueCss}};
+  for (const auto& [name, bytes] : files)
+    if (!WriteWhole(folder / name, bytes)) failures.push_back((folder / name).string() + ": cannot be written");
+  return failures;
+}

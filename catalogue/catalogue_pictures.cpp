@@ -1,0 +1,114 @@
+#include "catalogue/catalogue_pictures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/codepage.h"
+#include "preview/block_preview.h"
+#include "preview/svg_writer.h"
+
+namespace {
+
+// A card's picture is small on the page: bounded well below what the
+// results window's preview allows, and all pictures of one drawing share a
+// budget, so a drawing of very many definitions that each insert much stays
+// quick to catalogue and its pictures quick to show.
+constexpr std::size_t kPicturePrimitives = 100000;
+constexpr std::size_t kPicturePoints = 400000;
+
+struct TDrawingBudget {
+  std::size_t Visits = 20000000;
+  std::size_t Primitives = 400000;
+  std::size_t Points = 1600000;
+};
+
+void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
+
+// Written beside its place and renamed into it, so that a picture in the
+// folder is always whole, also after a run that was killed: a later run
+// takes it as it is.
+bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out) {  // the first picture of its folder
+      std::error_code error;
+      std::filesystem::create_directories(path.parent_path(), error);
+      out.open(partial, std::ios::binary | std::ios::trunc);
+    }
+    if (out) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      std::error_code error;
+      if (out && (std::filesystem::rename(partial, path, error), !error)) return true;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(partial, ignored);  // no half-written picture stays
+  return false;
+}
+
+template <class TReader>
+std::vector<std::string> WritePictures(const TReader& drawing, const std::vector<TCatalogueDefinition>& definitions,
+                                       const std::string& dir, TPictureClaims& claims) {
+  std::vector<std::string> failures;
+  TDrawingBudget budget;
+  for (const TCatalogueDefinition& def : definitions) {
+    if (!claims.Claim(def.Fingerprint)) continue;
+    const std::filesystem::path path = std::filesystem::path(dir) / CataloguePicturePath(def.Fingerprint);
+    TPreviewLimits limits;
+    limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
+    limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
+    limits.MaxPolylinePoints = std::min(kPicturePoints, budget.Points);
+    const TBlockPreview preview = BuildBlockPreview(drawing, def.Index, limits);
+    std::size_t points = 0;
+    for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
+    Take(budget.Visits, preview.EntitiesVisited);
+    Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
+    Take(budget.Points, points);
+    if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(def.Name))))
+      failures.push_back(path.string() + ": the block picture cannot be written");
+  }
+  return failures;
+}
+
+}  // namespace
+
+void TPictureClaims::ClaimPresent(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::directory_iterator folders(std::filesystem::path(dir) / "pictures", error), end;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (; !error && folders != end; folders.increment(error)) {
+    std::error_code inner;
+    std::filesystem::directory_iterator files(folders->path(), inner);
+    for (; !inner && files != end; files.increment(inner)) {
+      const std::filesystem::path& file = files->path();
+      if (file.extension() == ".svg" && files->is_regular_file(inner)) claimed_.insert(file.stem().string());
+    }
+  }
+}
+
+bool TPictureClaims::Claim(const std::string& fingerprint) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return claimed_.insert(fingerprint).second;
+}
+
+bool TPictureClaims::Claimed(const std::string& fingerprint) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return claimed_.count(fingerprint) != 0;
+}
+
+std::vector<std::string> WriteCataloguePictures(const TJwwData& drawing,
+                                                const std::vector<TCatalogueDefinition>& definitions,
+                                                const std::string& dir, TPictureClaims& claims) {
+  return WritePictures(drawing, definitions, dir, claims);
+}
+
+std::vector<std::string> WriteCataloguePictures(const TJwsData& drawing,
+                                                const std::vector<TCatalogueDefinition>& definitions,
+                                                const std::string& dir, TPictureClaims& claims) {
+  return WritePictures(drawing, definitions, dir, claims);
+}

@@ -1,0 +1,169 @@
+// The catalogue's cards: one per listed name's bytes, variants told apart by
+// content, every definition's site with its placements and used mark; its
+// JSON, and that JSON made safe inside the page's script element.
+#include "catalogue/catalogue_data.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_page.h"
+#include "catalogue/catalogue_read.h"
+#include "fixtures/drawing_writer.h"
+#include "platform/codepage.h"
+#include "support/Func_.h"
+
+namespace fx = fixtures;
+
+namespace {
+
+std::vector<TCatalogueDefinition> Catalogued(const fx::DrawingBody& body) {
+  const auto file = fx::WriteJww(700, body);
+  TJwwData r;
+  EXPECT_TRUE(r.LoadFromBytes(file.Bytes.data(), file.Bytes.size()));
+  return CatalogueDefinitions(r);
+}
+
+const std::string kDoor = "\x94\xE0";    // 扉
+const std::string kWindow = "\x91\x8B";  // 窓
+
+TEST(CatalogueRead, PlacementsUsedMarksFingerprintsAndListedNames) {
+  // P (5) placed twice, holding Q (7) once: Q is placed twice, at depth 1.
+  // R inserts P but nothing places R, so R is unused; U is unused too.
+  // S is P's content under another number: one fingerprint.
+  fx::DrawingBody body;
+  body.Entities = {fx::Insertion(5, 0, 0), fx::Insertion(5, 10, 0)};
+  body.Definitions = {fx::Definition(5, "P", {fx::Line(0, 0, 1, 1), fx::Insertion(7)}),
+                      fx::Definition(7, "Q@@SFIGORGFLAG123", {fx::Arc(0, 0, 1)}),
+                      fx::Definition(8, "R", {fx::Insertion(5)}), fx::Definition(9, "U", {fx::Line(0, 0, 2, 2)}),
+                      fx::Definition(11, "S", {fx::Line(0, 0, 1, 1), fx::Insertion(7)})};
+  const std::vector<TCatalogueDefinition> defs = Catalogued(body);
+  ASSERT_EQ(defs.size(), 5u);
+  struct Expected {
+    const char* Name;
+    bool Used;
+    std::int32_t Insertions;
+  };
+  const Expected expected[] = {{"P", true, 2}, {"Q", true, 2}, {"R", false, 0}, {"U", false, 0}, {"S", false, 0}};
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    SCOPED_TRACE(expected[i].Name);
+    EXPECT_EQ(defs[i].Index, static_cast<std::int32_t>(i));
+    EXPECT_EQ(defs[i].Name, expected[i].Name);
+    EXPECT_EQ(defs[i].Used, expected[i].Used);
+    EXPECT_EQ(defs[i].Insertions, expected[i].Insertions);
+    EXPECT_EQ(defs[i].Fingerprint.size(), 32u);
+  }
+  EXPECT_EQ(defs[0].Fingerprint, defs[4].Fingerprint);
+  EXPECT_NE(defs[0].Fingerprint, defs[3].Fingerprint);
+}
+
+TEST(CatalogueRead, ACycleIsMarkedAndStillCounted) {
+  fx::DrawingBody body;
+  body.Entities = {fx::Insertion(1)};
+  body.Definitions = {fx::Definition(1, "A", {fx::Insertion(2)}), fx::Definition(2, "B", {fx::Insertion(1)})};
+  const std::vector<TCatalogueDefinition> defs = Catalogued(body);
+  ASSERT_EQ(defs.size(), 2u);
+  EXPECT_TRUE(defs[0].Cyclic);
+  EXPECT_TRUE(defs[1].Cyclic);
+  EXPECT_TRUE(defs[0].Used);
+  EXPECT_GE(defs[0].Insertions, 1);
+  EXPECT_GE(defs[1].Insertions, 1);
+}
+
+TCatalogueDefinition Def(std::int32_t index, std::string name, std::string fingerprint, bool used = true,
+                         std::int32_t insertions = 1) {
+  TCatalogueDefinition d;
+  d.Index = index;
+  d.Name = std::move(name);
+  d.Fingerprint = std::move(fingerprint);
+  d.Used = used;
+  d.Insertions = insertions;
+  return d;
+}
+
+TEST(Catalogue, OneCardPerNameBytesWithItsVariantsAndSites) {
+  TCatalogue catalogue;
+  catalogue.Add({"/lib/a.jww",
+                 "a.jww",
+                 true,
+                 0,
+                 {Def(0, kDoor, "f1"), Def(1, kWindow, "w1", false, 0), Def(2, "ABC", "x"), Def(3, kDoor, "f1")}});
+  catalogue.Add(
+      {"/lib/b.jws", "b.jws", true, 0, {Def(0, kWindow, "w2", true, 3), Def(1, "\x82\x60\x82\x61\x82\x62", "x")}});
+  catalogue.Add({"/lib/c.jww", "c.jww", false, 99, {Def(0, kWindow, "w1", true, 1)}});
+
+  const std::vector<TCatalogueCard>& cards = catalogue.Cards();
+  ASSERT_EQ(cards.size(), 4u);  // 扉, 窓, ABC and ＡＢＣ: names are told apart by their bytes
+  EXPECT_EQ(cards[0].Name, kDoor);
+  ASSERT_EQ(cards[0].Variants.size(), 1u);
+  EXPECT_EQ(cards[0].Variants[0].Definitions, 2u);
+  ASSERT_EQ(cards[0].Sites.size(), 2u);  // defined twice in one drawing
+  EXPECT_EQ(cards[0].Sites[1].Index, 3);
+
+  const TCatalogueCard& window = cards[1];
+  ASSERT_EQ(window.Variants.size(), 2u);
+  EXPECT_EQ(window.Variants[0].Fingerprint, "w1");
+  EXPECT_EQ(window.Variants[0].Definitions, 2u);
+  EXPECT_EQ(window.Variants[1].Fingerprint, "w2");
+  ASSERT_EQ(window.Sites.size(), 3u);
+  EXPECT_EQ(window.Sites[0].Drawing, 0u);
+  EXPECT_FALSE(window.Sites[0].Used);
+  EXPECT_EQ(window.Sites[1].Drawing, 1u);
+  EXPECT_EQ(window.Sites[1].Variant, 1u);
+  EXPECT_EQ(window.Sites[1].Insertions, 3);
+  EXPECT_EQ(window.Sites[2].Drawing, 2u);
+  EXPECT_EQ(window.Sites[2].Variant, 0u);
+  EXPECT_EQ(cards[2].Name, "ABC");
+  EXPECT_EQ(cards[3].Name, "\x82\x60\x82\x61\x82\x62");
+}
+
+TEST(Catalogue, JsonShowsNamesAsTheListerDoesAndKeepsTheirBytesAndKeys) {
+  const std::string unmappable = "bad\xFD\x82";
+  TCatalogue catalogue;
+  catalogue.Add({"/lib/\x83\x68\x83\x41.jww",
+                 "\x83\x68\x83\x41.jww",
+                 false,
+                 1234,
+                 {Def(0, unmappable, "aa", false, 0), Def(1, "ab c", "bb")}});
+  const nlohmann::json doc = nlohmann::json::parse(CatalogueJson(catalogue, true, "tessaro-cli test"));
+  EXPECT_EQ(doc["format"], 1);
+  EXPECT_EQ(doc["drawings"][0]["path"], "/lib/ドア.jww");
+  EXPECT_EQ(doc["drawings"][0]["loaded"], false);
+  EXPECT_EQ(doc["drawings"][0]["stopped_at"], 1234);
+  const auto& bad = doc["blocks"][0];
+  EXPECT_EQ(bad["name"], platform::Cp932ToUtf8(unmappable));
+  EXPECT_EQ(bad["name_cp932"], "626164fd82");
+  EXPECT_EQ(bad["variants"][0]["picture"], "pictures/aa/aa.svg");
+  EXPECT_EQ(bad["definitions"][0]["used"], false);
+  // "ab c" has the key ＡＢＣ: the space dropped, the letters full-width capitals.
+  EXPECT_EQ(doc["blocks"][1]["key"], "826082618262");
+  const nlohmann::json plain = nlohmann::json::parse(CatalogueJson(catalogue, false, "x"));
+  EXPECT_FALSE(plain["blocks"][0]["variants"][0].contains("picture"));
+}
+
+TEST(CataloguePage, JsonInsideTheScriptElementCannotEndItAndReadsTheSame) {
+  const char* const names[] = {"</script><script>alert(1)</script>",
+                               "<!--",
+                               "<img src=x onerror=alert(1)>",
+                               "a&amp;b",
+                               "]]>",
+                               "\"quoted\" \\ back",
+                               "</SCRIPT >",
+                               "ctl\x01\x1f\x7f"};
+  TCatalogue catalogue;
+  std::vector<TCatalogueDefinition> defs;
+  for (const char* name : names) defs.push_back(Def(static_cast<std::int32_t>(defs.size()), name, "ff"));
+  catalogue.Add({"/</script>/x.jww", "x.jww", true, 0, defs});
+  const std::string json = CatalogueJson(catalogue, true, "x");
+  const std::string safe = JsonForScriptElement(json);
+  EXPECT_EQ(safe.find('<'), std::string::npos);
+  EXPECT_EQ(safe.find('>'), std::string::npos);
+  EXPECT_EQ(safe.find('&'), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(safe), nlohmann::json::parse(json));
+  const nlohmann::json doc = nlohmann::json::parse(safe);
+  for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(doc["blocks"][i]["name"], names[i]);
+}
+
+}  // namespace
