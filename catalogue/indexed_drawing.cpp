@@ -213,11 +213,16 @@ bool IdentityBeforeReading(const std::string& cp932Path, platform::TFileIdentity
   return true;
 }
 
-const TIndexedListing* TIndexSnapshot::Unchanged(const std::string& cp932Path, TDrawingKind kind) const {
+const TIndexedListing* TIndexSnapshot::Unchanged(const std::string& cp932Path, TDrawingKind kind,
+                                                 const platform::TFileIdentity* identityNow) const {
   const auto it = listings_.find(cp932Path);
   if (it == listings_.end() || !it->second.Settled || it->second.Kind != kind) return nullptr;
   platform::TFileIdentity now;
-  if (!platform::FileIdentityOf(cp932Path, now) || !(now == it->second.Identity)) return nullptr;
+  if (identityNow != nullptr)
+    now = *identityNow;
+  else if (!platform::FileIdentityOf(cp932Path, now))
+    return nullptr;
+  if (!(now == it->second.Identity)) return nullptr;
   return &it->second;
 }
 

@@ -99,8 +99,10 @@ class TIndexSnapshot {
  public:
   // The listing kept for the drawing at path, when the index has one for a
   // drawing of that kind whose identity is still the file's; null when the
-  // drawing must be read.
-  const TIndexedListing* Unchanged(const std::string& cp932Path, TDrawingKind kind) const;
+  // drawing must be read. The file's identity is taken now, unless the
+  // caller has it already (taken by the folder listing that found the file).
+  const TIndexedListing* Unchanged(const std::string& cp932Path, TDrawingKind kind,
+                                   const platform::TFileIdentity* identityNow = nullptr) const;
   // The listing kept for path, whatever the file is now; null when none.
   const TIndexedListing* Find(const std::string& cp932Path) const;
   std::size_t Size() const { return listings_.size(); }

@@ -60,7 +60,7 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
   report.Path = item.Path;
   report.FileName = FileNameOf(item.Path);
   if (request.Snapshot != nullptr && request.SvgDir.empty()) {
-    if (const TIndexedListing* kept = request.Snapshot->Unchanged(item.Path, item.Kind)) {
+    if (const TIndexedListing* kept = request.Snapshot->Unchanged(item.Path, item.Kind, item.HasIdentity ? &item.Identity : nullptr)) {
       report.FromIndex = true;
       report.Outcome = kept->Outcome;
       report.Blocks.reserve(kept->Names.size());

@@ -48,7 +48,7 @@ void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& re
       TReportRequest fresh = request;
       fresh.Snapshot = nullptr;
       const TIndexedListing* listing = snapshot_.Find(report.Path);
-      const TWorkItem item{report.Path, listing != nullptr ? listing->Kind : TDrawingKind::None};
+      const TWorkItem item{report.Path, listing != nullptr ? listing->Kind : TDrawingKind::None, false, {}};
       report = ReadDrawingReport(readers, item, 0, fresh);
     }
   }
