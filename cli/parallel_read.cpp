@@ -48,7 +48,13 @@ bool WaitForState(const std::atomic<std::uint32_t>& state, std::uint32_t want, c
   }
 }
 
-// One job: no threads, each drawing read as soon as the walk finds it.
+// A repeat index run with one job opens next to no drawing: the folder walk
+// is nearly all of its work, so it has folders listed ahead of it as many
+// jobs have.
+constexpr int kIndexListingThreads = 3;
+
+// One job: no reading threads, each drawing read as soon as the walk finds
+// it.
 bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TReportRequest& request,
                const TReadEvents& events) {
   TDrawingReaders readers;
@@ -65,7 +71,7 @@ bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TR
           more = events.Report(report, found);
         }
       },
-      events.Problem);
+      events.Problem, request.Snapshot != nullptr ? kIndexListingThreads : 0);
 }
 
 class TParallelRead {
