@@ -215,6 +215,7 @@ bool IdentityBeforeReading(const std::string& cp932Path, platform::TFileIdentity
 
 const TIndexedListing* TIndexSnapshot::Unchanged(const std::string& cp932Path, TDrawingKind kind,
                                                  const platform::TFileIdentity* identityNow) const {
+  AwaitFilled();
   const auto it = listings_.find(cp932Path);
   if (it == listings_.end() || !it->second.Settled || it->second.Kind != kind) return nullptr;
   platform::TFileIdentity now;
@@ -227,11 +228,13 @@ const TIndexedListing* TIndexSnapshot::Unchanged(const std::string& cp932Path, T
 }
 
 const TIndexedListing* TIndexSnapshot::Find(const std::string& cp932Path) const {
+  AwaitFilled();
   const auto it = listings_.find(cp932Path);
   return it == listings_.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> TIndexSnapshot::Paths() const {
+  AwaitFilled();
   std::vector<std::string> paths;
   paths.reserve(listings_.size());
   for (const auto& [path, listing] : listings_) paths.push_back(path);
