@@ -85,8 +85,18 @@ class TParallelRead {
   bool Run(const std::vector<std::string>& fsPaths, bool recursive, const TReadEvents& events) {
     bool walkGood = true;
     std::thread walk([&] {
+      std::vector<const TIndexedListing*> kept;
       walkGood = BuildWorkList(
-          fsPaths, recursive, [&](std::vector<TWorkItem>& drawings) { list_.Append(drawings); },
+          fsPaths, recursive,
+          [&](std::vector<TWorkItem>& drawings) {
+            if (request_.Snapshot == nullptr) return list_.Append(drawings);
+            // Which drawings the index gives is decided here, once: the
+            // readers pass them over and the writer reports them itself, so
+            // that an unchanged library costs no hand-over per drawing.
+            kept.clear();
+            for (const TWorkItem& item : drawings) kept.push_back(KeptUnchanged(item, request_));
+            list_.Append(drawings, &kept);
+          },
           [&](const std::string& message) { list_.Problem(message); }, ListingThreads());
       list_.Close();
     });
@@ -117,6 +127,7 @@ class TParallelRead {
       const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
       const TWalkEntry* entry = list_.WaitFor(index);
       if (entry == nullptr) return;
+      if (entry->Kept != nullptr) continue;  // the writer reports it from the index
       TSlot& slot = slots_[index % slotCount_];
       if (!WaitForState(slot.State, 2 * Round(index), &stop_)) return;
       TDrawingReport report = ReadDrawingReport(*readers, entry->Item, index, request_);
@@ -142,6 +153,18 @@ class TParallelRead {
       if (!reading) continue;
       TSlot& slot = slots_[index % slotCount_];
       writerAt_.store(index, std::memory_order_release);
+      if (entry->Kept != nullptr) {
+        // No reader uses the slot in this round: it is passed on to the
+        // next, whose reader may wait for it.
+        slot.State.store(2 * Round(index) + 2, std::memory_order_release);
+        slot.State.notify_all();
+        TDrawingReport report = ReportFromIndex(entry->Item, *entry->Kept);
+        if (!events.Report(report, list_.Found())) {
+          reading = false;
+          StopWorkers();
+        }
+        continue;
+      }
       WakeBudgetWaiters();
       WaitForState(slot.State, 2 * Round(index) + 1, nullptr);
       TDrawingReport report = std::move(*slot.Report);
