@@ -84,7 +84,16 @@ class TParallelRead {
 
   bool Run(const std::vector<std::string>& fsPaths, bool recursive, const TReadEvents& events) {
     bool walkGood = true;
+    // The readers are started by the walk once it has a drawing to be read:
+    // a run over a library the index gives unchanged starts none.
+    std::vector<std::thread> workers;
+    auto startWorkers = [&] {
+      if (!workers.empty()) return;
+      workers.reserve(jobs_);
+      for (std::size_t j = 0; j < jobs_; ++j) workers.emplace_back([this] { Work(); });
+    };
     std::thread walk([&] {
+      if (request_.Snapshot == nullptr) startWorkers();
       std::vector<const TIndexedListing*> kept;
       walkGood = BuildWorkList(
           fsPaths, recursive,
@@ -94,18 +103,21 @@ class TParallelRead {
             // readers pass them over and the writer reports them itself, so
             // that an unchanged library costs no hand-over per drawing.
             kept.clear();
-            for (const TWorkItem& item : drawings) kept.push_back(KeptUnchanged(item, request_));
+            bool toRead = false;
+            for (const TWorkItem& item : drawings) {
+              kept.push_back(KeptUnchanged(item, request_));
+              toRead = toRead || kept.back() == nullptr;
+            }
+            if (toRead) startWorkers();
             list_.Append(drawings, &kept);
           },
           [&](const std::string& message) { list_.Problem(message); }, ListingThreads());
       list_.Close();
     });
-    std::vector<std::thread> workers;
-    workers.reserve(jobs_);
-    for (std::size_t j = 0; j < jobs_; ++j) workers.emplace_back([this] { Work(); });
 
     Write(events);
     walk.join();
+    // The walk has ended: the readers it started are all in the list.
     for (std::thread& t : workers) t.join();
     return walkGood;
   }
