@@ -363,12 +363,9 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
     error = name + ": " + index->error_;
     return nullptr;
   }
-  index->writer_ = std::make_unique<TBatchWriter>();
-  std::string writerError;
-  if (!index->writer_->Open(fsPath, writerError)) {
-    error = name + " cannot be written: " + writerError;
-    return nullptr;
-  }
+  // The writer's connection is opened with the first batch: a run over an
+  // unchanged library writes none.
+  index->fsPath_ = fsPath;
   return index;
 }
 
@@ -538,7 +535,15 @@ bool TDrawingIndex::Forget(const std::string& cp932Path) {
 
 bool TDrawingIndex::Submit() {
   if (pendingPuts_.empty() && pendingForgets_.empty()) return true;
-  if (writer_ == nullptr) return false;
+  if (writer_ == nullptr) {
+    auto writer = std::make_unique<TBatchWriter>();
+    std::string writerError;
+    if (fsPath_.empty() || !writer->Open(fsPath_, writerError)) {
+      error_ = "the index cannot be written: " + writerError;
+      return false;
+    }
+    writer_ = std::move(writer);
+  }
   TBatch batch{std::move(pendingPuts_), std::move(pendingForgets_)};
   pendingPuts_.clear();
   pendingForgets_.clear();
@@ -546,8 +551,8 @@ bool TDrawingIndex::Submit() {
 }
 
 bool TDrawingIndex::Flush() {
-  if (writer_ == nullptr) return pendingPuts_.empty() && pendingForgets_.empty();
   const bool submitted = Submit();
+  if (writer_ == nullptr) return submitted;
   return writer_->Wait(error_) && submitted;
 }
 

@@ -76,6 +76,7 @@ class TDrawingIndex {
   std::vector<TIndexedDrawing> pendingPuts_;
   std::vector<std::string> pendingForgets_;
   std::chrono::steady_clock::time_point firstWaiting_;
+  std::string fsPath_;  // for the writer's connection
   std::string error_;
 };
 

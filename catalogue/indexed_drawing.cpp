@@ -213,20 +213,28 @@ bool IdentityBeforeReading(const std::string& cp932Path, platform::TFileIdentity
   return true;
 }
 
-const TIndexedListing* TIndexSnapshot::Unchanged(const std::string& cp932Path, TDrawingKind kind) const {
+const TIndexedListing* TIndexSnapshot::Unchanged(const std::string& cp932Path, TDrawingKind kind,
+                                                 const platform::TFileIdentity* identityNow) const {
+  AwaitFilled();
   const auto it = listings_.find(cp932Path);
   if (it == listings_.end() || !it->second.Settled || it->second.Kind != kind) return nullptr;
   platform::TFileIdentity now;
-  if (!platform::FileIdentityOf(cp932Path, now) || !(now == it->second.Identity)) return nullptr;
+  if (identityNow != nullptr)
+    now = *identityNow;
+  else if (!platform::FileIdentityOf(cp932Path, now))
+    return nullptr;
+  if (!(now == it->second.Identity)) return nullptr;
   return &it->second;
 }
 
 const TIndexedListing* TIndexSnapshot::Find(const std::string& cp932Path) const {
+  AwaitFilled();
   const auto it = listings_.find(cp932Path);
   return it == listings_.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> TIndexSnapshot::Paths() const {
+  AwaitFilled();
   std::vector<std::string> paths;
   paths.reserve(listings_.size());
   for (const auto& [path, listing] : listings_) paths.push_back(path);

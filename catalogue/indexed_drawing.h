@@ -3,6 +3,7 @@
 // drawings, without opening the drawing again. Plain data, no SQLite.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,13 +98,34 @@ bool IdentityBeforeReading(const std::string& cp932Path, platform::TFileIdentity
 
 class TIndexSnapshot {
  public:
+  TIndexSnapshot() = default;
+  TIndexSnapshot(const TIndexSnapshot&) = delete;
+  TIndexSnapshot& operator=(const TIndexSnapshot&) = delete;
+
+  // While the snapshot is filled (on a thread of its own, beside the folder
+  // walk), every question to it waits until the filling has ended; Add is
+  // for the filling thread alone then.
+  void BeginFilling() { filled_.store(false, std::memory_order_release); }
+  void EndFilling() {
+    filled_.store(true, std::memory_order_release);
+    filled_.notify_all();
+  }
+  void AwaitFilled() const { filled_.wait(false, std::memory_order_acquire); }
+  // Empties the snapshot (after a filling that failed half-way).
+  void Clear() { listings_.clear(); }
+
   // The listing kept for the drawing at path, when the index has one for a
   // drawing of that kind whose identity is still the file's; null when the
-  // drawing must be read.
-  const TIndexedListing* Unchanged(const std::string& cp932Path, TDrawingKind kind) const;
+  // drawing must be read. The file's identity is taken now, unless the
+  // caller has it already (taken by the folder listing that found the file).
+  const TIndexedListing* Unchanged(const std::string& cp932Path, TDrawingKind kind,
+                                   const platform::TFileIdentity* identityNow = nullptr) const;
   // The listing kept for path, whatever the file is now; null when none.
   const TIndexedListing* Find(const std::string& cp932Path) const;
-  std::size_t Size() const { return listings_.size(); }
+  std::size_t Size() const {
+    AwaitFilled();
+    return listings_.size();
+  }
   void Add(std::string path, TIndexedListing listing) {
     listings_.insert_or_assign(std::move(path), std::move(listing));
   }
@@ -112,4 +134,5 @@ class TIndexSnapshot {
 
  private:
   std::unordered_map<std::string, TIndexedListing> listings_;
+  std::atomic<bool> filled_{true};
 };

@@ -36,7 +36,7 @@ void CatalogueFromIndex(TDrawingReport& report, [[maybe_unused]] TDrawingIndex* 
   fresh.Tree = false;
   fresh.SvgDir.clear();
   const TIndexedListing* listing = request.Snapshot != nullptr ? request.Snapshot->Find(report.Path) : nullptr;
-  const TWorkItem item{report.Path, listing != nullptr ? listing->Kind : TDrawingKind::None};
+  const TWorkItem item{report.Path, listing != nullptr ? listing->Kind : TDrawingKind::None, false, {}};
   TDrawingReaders readers;
   TDrawingReport read = ReadDrawingReport(readers, item, 0, fresh);
   report.CatalogueDefinitions = std::move(read.CatalogueDefinitions);

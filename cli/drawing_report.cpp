@@ -54,20 +54,28 @@ std::size_t TDrawingReport::HeldBytes() const {
   return bytes + Tree.capacity() * sizeof(TReportNode);
 }
 
-TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, std::size_t itemIndex,
-                                 const TReportRequest& request) {
+const TIndexedListing* KeptUnchanged(const TWorkItem& item, const TReportRequest& request) {
+  if (request.Snapshot == nullptr || !request.SvgDir.empty()) return nullptr;
+  return request.Snapshot->Unchanged(item.Path, item.Kind, item.HasIdentity ? &item.Identity : nullptr);
+}
+
+TDrawingReport ReportFromIndex(const TWorkItem& item, const TIndexedListing& kept) {
   TDrawingReport report;
   report.Path = item.Path;
   report.FileName = FileNameOf(item.Path);
-  if (request.Snapshot != nullptr && request.SvgDir.empty()) {
-    if (const TIndexedListing* kept = request.Snapshot->Unchanged(item.Path, item.Kind)) {
-      report.FromIndex = true;
-      report.Outcome = kept->Outcome;
-      report.Blocks.reserve(kept->Names.size());
-      for (const std::string& name : kept->Names) report.Blocks.push_back(TrimBlockName(name));
-      return report;  // the tree, when asked for, is rebuilt from the index by the caller
-    }
-  }
+  report.FromIndex = true;
+  report.Outcome = kept.Outcome;
+  report.Blocks.reserve(kept.Names.size());
+  for (const std::string& name : kept.Names) report.Blocks.push_back(TrimBlockName(name));
+  return report;
+}
+
+TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, std::size_t itemIndex,
+                                 const TReportRequest& request) {
+  if (const TIndexedListing* kept = KeptUnchanged(item, request)) return ReportFromIndex(item, *kept);
+  TDrawingReport report;
+  report.Path = item.Path;
+  report.FileName = FileNameOf(item.Path);
   platform::TFileIdentity identity;
   bool settled = false;
   const bool identified = request.Indexing && IdentityBeforeReading(item.Path, identity, settled);

@@ -89,6 +89,14 @@ struct TReportRequest {
   const TIndexSnapshot* Snapshot = nullptr;
 };
 
+// With --index: what the index keeps for the drawing when it is to be taken
+// from there (it is unchanged, and no pictures are asked for); null when it
+// must be read.
+const TIndexedListing* KeptUnchanged(const TWorkItem& item, const TReportRequest& request);
+// The report of a drawing taken from the index, without opening it (the
+// tree, when asked for, is rebuilt from the index by the writer).
+TDrawingReport ReportFromIndex(const TWorkItem& item, const TIndexedListing& kept);
+
 // itemIndex is the drawing's position in the work list; it names its pictures.
 // Memory running out while the tree is built or copied is told by
 // Outcome.TreeOutOfMemory, with no tree and no definitions kept.

@@ -8,16 +8,36 @@
 #ifdef TESSARO_HAVE_INDEX
 
 TIndexRun::TIndexRun() = default;
-TIndexRun::~TIndexRun() = default;
+TIndexRun::~TIndexRun() {
+  if (loader_.joinable()) loader_.join();
+}
 
 bool TIndexRun::Open(const std::string& fsPath, std::string& error) {
   index_ = TDrawingIndex::Open(fsPath, error);
   if (index_ == nullptr) return false;
-  if (!index_->LoadSnapshot(snapshot_)) {
-    error = "the index " + fsPath + ": " + index_->Error();
-    return false;
-  }
+  fsPath_ = fsPath;
+  // Reading every drawing's listing takes about as long as walking a few
+  // thousand files' folders: the two go on side by side.
+  snapshot_.BeginFilling();
+  loader_ = std::thread([this] {
+    if (!index_->LoadSnapshot(snapshot_)) {
+      snapshot_.Clear();
+      loadFailed_ = true;
+      loadError_ = index_->Error();
+    }
+    snapshot_.EndFilling();
+  });
   return true;
+}
+
+void TIndexRun::AwaitSnapshot() {
+  if (!loader_.joinable()) return;
+  loader_.join();
+  if (loadFailed_ && good_) {
+    good_ = false;
+    error_ = "the index " + fsPath_ + " could not be read (" + loadError_ +
+             "); nothing was taken from it or kept in it; the rows are complete";
+  }
 }
 
 namespace {
@@ -36,6 +56,7 @@ void FillTree(TDrawingReport& report, const TIndexedDrawing& kept) {
 }  // namespace
 
 void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& request) {
+  AwaitSnapshot();
   seen_.insert(report.Path);
   if (report.FromIndex && tree) {
     TIndexedDrawing kept;
@@ -48,7 +69,7 @@ void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& re
       TReportRequest fresh = request;
       fresh.Snapshot = nullptr;
       const TIndexedListing* listing = snapshot_.Find(report.Path);
-      const TWorkItem item{report.Path, listing != nullptr ? listing->Kind : TDrawingKind::None};
+      const TWorkItem item{report.Path, listing != nullptr ? listing->Kind : TDrawingKind::None, false, {}};
       report = ReadDrawingReport(readers, item, 0, fresh);
     }
   }
@@ -62,6 +83,11 @@ void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& re
 }
 
 bool TIndexRun::Finish(std::string& error) {
+  AwaitSnapshot();
+  if (loadFailed_) {
+    error = error_;
+    return false;
+  }
   if (good_) {
     for (const std::string& path : snapshot_.Paths()) {
       platform::TFileIdentity identity;
@@ -86,6 +112,8 @@ class TDrawingIndex {};
 
 TIndexRun::TIndexRun() = default;
 TIndexRun::~TIndexRun() = default;
+
+void TIndexRun::AwaitSnapshot() {}
 
 bool TIndexRun::Open(const std::string&, std::string& error) {
   error = "--index: this build of tessaro-cli has no index (it was built without SQLite)";

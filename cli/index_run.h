@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "catalogue/indexed_drawing.h"
@@ -19,15 +20,21 @@ class TIndexRun {
   TIndexRun(const TIndexRun&) = delete;
   TIndexRun& operator=(const TIndexRun&) = delete;
 
-  // Opens the index (fsPath a file-system name) and reads what the run
-  // consults; false with a message when it is refused or cannot be read, or
-  // when this build has no index.
+  // Opens the index (fsPath a file-system name); false with a message when
+  // it is refused or cannot be opened, or when this build has no index.
+  // What the run consults (the snapshot) is then read on a thread of its
+  // own while the folder walk begins: whoever asks the snapshot waits for
+  // it. Should that reading fail, nothing is taken from the index or kept
+  // in it, and Finish says so.
   bool Open(const std::string& fsPath, std::string& error);
   const TIndexSnapshot& Snapshot() const { return snapshot_; }
   // The index itself, for what is asked across drawings (the reader side
   // of catalogue/drawing_index.h); after Finish it holds every drawing of
-  // the run. Null in a build without an index.
-  TDrawingIndex* Index() { return index_.get(); }
+  // the run. Null in a build without an index. The writer's thread only.
+  TDrawingIndex* Index() {
+    AwaitSnapshot();
+    return index_.get();
+  }
 
   // Each report in walk order, before it is written: a drawing read is kept;
   // one taken from the index gets its tree from there when tree is asked for
@@ -38,8 +45,15 @@ class TIndexRun {
   bool Finish(std::string& error);
 
  private:
+  // Until the snapshot is read; a failure there ends the use of the index.
+  void AwaitSnapshot();
+
   std::unique_ptr<TDrawingIndex> index_;
+  std::string fsPath_;
   TIndexSnapshot snapshot_;
+  std::thread loader_;
+  bool loadFailed_ = false;  // written by the loader, read once it is joined
+  std::string loadError_;
   std::unordered_set<std::string> seen_;
   bool good_ = true;
   std::string error_;

@@ -48,7 +48,13 @@ bool WaitForState(const std::atomic<std::uint32_t>& state, std::uint32_t want, c
   }
 }
 
-// One job: no threads, each drawing read as soon as the walk finds it.
+// A repeat index run with one job opens next to no drawing: the folder walk
+// is nearly all of its work, so it has folders listed ahead of it as many
+// jobs have.
+constexpr int kIndexListingThreads = 3;
+
+// One job: no reading threads, each drawing read as soon as the walk finds
+// it.
 bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TReportRequest& request,
                const TReadEvents& events) {
   TDrawingReaders readers;
@@ -65,7 +71,7 @@ bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TR
           more = events.Report(report, found);
         }
       },
-      events.Problem);
+      events.Problem, request.Snapshot != nullptr ? kIndexListingThreads : 0);
 }
 
 class TParallelRead {
@@ -78,18 +84,40 @@ class TParallelRead {
 
   bool Run(const std::vector<std::string>& fsPaths, bool recursive, const TReadEvents& events) {
     bool walkGood = true;
+    // The readers are started by the walk once it has a drawing to be read:
+    // a run over a library the index gives unchanged starts none.
+    std::vector<std::thread> workers;
+    auto startWorkers = [&] {
+      if (!workers.empty()) return;
+      workers.reserve(jobs_);
+      for (std::size_t j = 0; j < jobs_; ++j) workers.emplace_back([this] { Work(); });
+    };
     std::thread walk([&] {
+      if (request_.Snapshot == nullptr) startWorkers();
+      std::vector<const TIndexedListing*> kept;
       walkGood = BuildWorkList(
-          fsPaths, recursive, [&](std::vector<TWorkItem>& drawings) { list_.Append(drawings); },
+          fsPaths, recursive,
+          [&](std::vector<TWorkItem>& drawings) {
+            if (request_.Snapshot == nullptr) return list_.Append(drawings);
+            // Which drawings the index gives is decided here, once: the
+            // readers pass them over and the writer reports them itself, so
+            // that an unchanged library costs no hand-over per drawing.
+            kept.clear();
+            bool toRead = false;
+            for (const TWorkItem& item : drawings) {
+              kept.push_back(KeptUnchanged(item, request_));
+              toRead = toRead || kept.back() == nullptr;
+            }
+            if (toRead) startWorkers();
+            list_.Append(drawings, &kept);
+          },
           [&](const std::string& message) { list_.Problem(message); }, ListingThreads());
       list_.Close();
     });
-    std::vector<std::thread> workers;
-    workers.reserve(jobs_);
-    for (std::size_t j = 0; j < jobs_; ++j) workers.emplace_back([this] { Work(); });
 
     Write(events);
     walk.join();
+    // The walk has ended: the readers it started are all in the list.
     for (std::thread& t : workers) t.join();
     return walkGood;
   }
@@ -111,6 +139,7 @@ class TParallelRead {
       const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
       const TWalkEntry* entry = list_.WaitFor(index);
       if (entry == nullptr) return;
+      if (entry->Kept != nullptr) continue;  // the writer reports it from the index
       TSlot& slot = slots_[index % slotCount_];
       if (!WaitForState(slot.State, 2 * Round(index), &stop_)) return;
       TDrawingReport report = ReadDrawingReport(*readers, entry->Item, index, request_);
@@ -136,6 +165,18 @@ class TParallelRead {
       if (!reading) continue;
       TSlot& slot = slots_[index % slotCount_];
       writerAt_.store(index, std::memory_order_release);
+      if (entry->Kept != nullptr) {
+        // No reader uses the slot in this round: it is passed on to the
+        // next, whose reader may wait for it.
+        slot.State.store(2 * Round(index) + 2, std::memory_order_release);
+        slot.State.notify_all();
+        TDrawingReport report = ReportFromIndex(entry->Item, *entry->Kept);
+        if (!events.Report(report, list_.Found())) {
+          reading = false;
+          StopWorkers();
+        }
+        continue;
+      }
       WakeBudgetWaiters();
       WaitForState(slot.State, 2 * Round(index) + 1, nullptr);
       TDrawingReport report = std::move(*slot.Report);

@@ -34,6 +34,27 @@ std::string TReportWriter::Field(const std::string& cp932) const {
   return forTerminal_ ? EscapeControlCharacters(field) : field;
 }
 
+std::string TReportWriter::RepeatedField(std::string_view cp932) {
+  // Block names repeat across the drawings of a library, and every folder
+  // holds many drawings: each text is converted once (the conversion costs
+  // far more than the look-up).
+  constexpr std::size_t kMostKept = 1 << 14;
+  const auto found = converted_.find(std::string(cp932));
+  if (found != converted_.end()) return found->second;
+  if (converted_.size() >= kMostKept) converted_.clear();
+  std::string field = Field(std::string(cp932));
+  converted_.emplace(std::string(cp932), field);
+  return field;
+}
+
+std::string TReportWriter::PathField(const std::string& cp932) {
+  // Cut after the last '/': that byte is never the second byte of a CP932
+  // character, so both halves convert as the whole does.
+  const std::size_t slash = cp932.rfind('/');
+  if (slash == std::string::npos) return Field(cp932);
+  return RepeatedField(std::string_view(cp932).substr(0, slash + 1)) + Field(cp932.substr(slash + 1));
+}
+
 void TReportWriter::Flush(bool force) {
   if (out_ == nullptr || buffer_.empty() || (!force && buffer_.size() < kFlushSize)) return;
   if (good_ && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) good_ = false;
@@ -54,9 +75,9 @@ long long TReportWriter::Write(const TDrawingReport& report, long long maxRows) 
   } else {
     const TResultLayout layout = options_.Format == TOutputFormat::Csv ? TResultLayout::Csv : TResultLayout::Text;
     const std::string fileName = Field(report.FileName);
-    const std::string path = Field(report.Path);
+    const std::string path = PathField(report.Path);
     for (long long i = 0; i < rows; ++i)
-      AppendResultLine(buffer_, layout, fileName, path, Field(report.Blocks[static_cast<std::size_t>(i)]));
+      AppendResultLine(buffer_, layout, fileName, path, RepeatedField(report.Blocks[static_cast<std::size_t>(i)]));
   }
   Flush(false);
   return rows;

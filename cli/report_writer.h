@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "cli/cli_options.h"
 #include "cli/drawing_report.h"
@@ -29,6 +31,10 @@ class TReportWriter {
 
  private:
   std::string Field(const std::string& cp932) const;
+  // Field of a text that repeats from drawing to drawing (a block name),
+  // converted once; and of a path, its folder converted once.
+  std::string RepeatedField(std::string_view cp932);
+  std::string PathField(const std::string& cp932);
   void WriteJson(const TDrawingReport& report, long long rows);
   void WriteTree(const TDrawingReport& report);
   void Flush(bool force);
@@ -37,6 +43,9 @@ class TReportWriter {
   const TCliOptions& options_;
   const bool forTerminal_;
   std::string buffer_;
+  // What RepeatedField has converted, by the CP932 bytes; emptied when it
+  // grows large.
+  std::unordered_map<std::string, std::string> converted_;
   bool firstObject_ = true;
   bool good_ = true;
 };

@@ -14,9 +14,10 @@ TWalkEntry& TWalkList::At(std::size_t index) const {
 
 void TWalkList::Problem(std::string message) { pending_.push_back(std::move(message)); }
 
-void TWalkList::Append(std::vector<TWorkItem>& drawings) {
+void TWalkList::Append(std::vector<TWorkItem>& drawings, const std::vector<const TIndexedListing*>* kept) {
   if (drawings.empty()) return;
-  for (TWorkItem& item : drawings) {
+  for (std::size_t i = 0; i < drawings.size(); ++i) {
+    TWorkItem& item = drawings[i];
     const std::size_t block = appended_ / kFirstSegment + 1;
     const auto segment = static_cast<std::size_t>(std::bit_width(block) - 1);
     if (segment >= kSegments) throw std::length_error("too many drawings for one run");
@@ -25,6 +26,7 @@ void TWalkList::Append(std::vector<TWorkItem>& drawings) {
     if (!segments_[segment]) segments_[segment] = std::make_unique<TWalkEntry[]>(kFirstSegment << segment);
     TWalkEntry& entry = At(appended_);
     entry.Item = std::move(item);
+    entry.Kept = kept != nullptr ? (*kept)[i] : nullptr;
     if (!pending_.empty()) entry.ProblemsBefore = std::exchange(pending_, {});
     ++appended_;
   }

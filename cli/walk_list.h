@@ -15,8 +15,14 @@
 
 #include "cli/work_list.h"
 
+struct TIndexedListing;
+
 struct TWalkEntry {
   TWorkItem Item;
+  // With --index: what the index keeps for the drawing when it is taken
+  // from there unchanged (decided once, as it is appended); the writer then
+  // makes its report itself and no reader takes it up.
+  const TIndexedListing* Kept = nullptr;
   // The walk's problems met after the drawing before this one: told before
   // this drawing's own messages, as one job tells them.
   std::vector<std::string> ProblemsBefore;
@@ -30,7 +36,8 @@ class TWalkList {
   // Appends the drawings and makes them visible to the readers at once;
   // of the readers that have caught up with the walk, only those waiting for
   // one of these drawings are woken.
-  void Append(std::vector<TWorkItem>& drawings);
+  // kept, when given, holds one entry per drawing (see TWalkEntry::Kept).
+  void Append(std::vector<TWorkItem>& drawings, const std::vector<const TIndexedListing*>* kept = nullptr);
   // No more drawings: readers waiting past the end are let go.
   void Close();
 

@@ -229,7 +229,8 @@ class TFolderWalk {
         continue;
       }
       const TDrawingKind kind = DrawingKindOf(UpperFileExt(entry.Name));
-      if (kind != TDrawingKind::None) drawings.push_back({prefix + entry.Name, kind});
+      if (kind != TDrawingKind::None)
+        drawings.push_back({prefix + entry.Name, kind, entry.HasFileIdentity, entry.FileIdentity});
     }
     if (!drawings.empty()) onDrawings_(drawings);
   }
@@ -305,7 +306,7 @@ bool BuildWorkList(const std::vector<std::string>& fsPaths, bool recursive,
       onError(fsPath + ": not a .jww or .jws file name; skipped");
       continue;
     }
-    std::vector<TWorkItem> named{{path, kind}};
+    std::vector<TWorkItem> named{{path, kind, false, {}}};
     onDrawings(named);
   }
   return allGood;

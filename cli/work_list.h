@@ -8,10 +8,16 @@
 #include <vector>
 
 #include "app/search_step.h"
+#include "platform/file_identity.h"
 
 struct TWorkItem {
   std::string Path;  // CP932, as given or as the listing built it
   TDrawingKind Kind = TDrawingKind::None;
+  // The file's identity as the folder listing found it, where the listing
+  // could take it (a drawing found in a folder, on Linux); an index run
+  // compares it with what it keeps instead of examining the file again.
+  bool HasIdentity = false;
+  platform::TFileIdentity Identity;
 };
 
 // Walks the paths (file-system names) and hands the drawings on as it finds

@@ -71,6 +71,12 @@ Converter& ToCp932() {
   return c;
 }
 
+bool SevenBit(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 // glibc's CP932 table, like the code page itself, converts some characters
 // one way only: U+00A5 ¥ to 0x5C, U+203E ‾ to 0x7E, U+301C 〜 to 0x8160 (which
 // reads back as U+FF5E ～), U+2014 — to 0x815C, U+2212 − to 0x817C, and the NEC
@@ -78,6 +84,13 @@ Converter& ToCp932() {
 // A name is only taken when it converts back to exactly itself, so that no
 // name ever stands for another file.
 bool ConvertBothWays(Converter& there, Converter& back, std::string_view in, std::string& out) {
+  // Seven-bit text is the same bytes in both (every byte below 0x80 is one
+  // character of its own in CP932 and in UTF-8, and maps to itself), and most
+  // names and paths are such text: they need no conversion.
+  if (SevenBit(in)) {
+    out.assign(in);
+    return true;
+  }
   std::string returned;
   if (!there.Run(in, out, {}, 0) || !back.Run(out, returned, {}, 0) || returned != in) {
     out.clear();
@@ -101,12 +114,14 @@ bool Utf8ToCp932Exact(std::string_view utf8, std::string& cp932) {
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
+  if (SevenBit(cp932)) return std::string(cp932);
   std::string out;
   FromCp932().Run(cp932, out, "\xEF\xBF\xBD", 1);
   return out;
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {
+  if (SevenBit(utf8)) return std::string(utf8);
   std::string out;
   ToCp932().Run(utf8, out, "?", 0);
   return out;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 namespace platform {
 
 // Identifies a folder however it is reached (through a symbolic link or not),
@@ -38,6 +40,11 @@ struct FolderEntry {
   bool IsFolder = false;    // a folder, or a symbolic link to one
   bool IsArchive = false;   // a regular file, or a symbolic link to one
   FolderIdentity Identity;  // of the folder, when IsFolder
+  // Of a regular file, when the listing could take it from what it examined
+  // anyway (Linux): the same as FileIdentityOf would give at that moment, so
+  // that a caller comparing identities need not examine the file again.
+  bool HasFileIdentity = false;
+  TFileIdentity FileIdentity;
 };
 
 // An entry whose name CP932 cannot hold exactly (see FsNameToCp932). It is

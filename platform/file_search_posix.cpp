@@ -7,6 +7,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file_search.h"
+#include "platform/file_status_posix.h"
 
 namespace platform {
 namespace {
@@ -84,6 +85,10 @@ bool ListFolderEntries(const std::string& cp932Folder, std::vector<FolderEntry>&
     entry.IsReadOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     entry.Size = entry.IsArchive ? static_cast<std::uint64_t>(st.st_size) : 0;
     entry.LastWrite = WriteTimeOf(st);
+    if (entry.IsArchive) {
+      entry.HasFileIdentity = true;
+      entry.FileIdentity = FileIdentityOfStatus(st);
+    }
     if (entry.IsFolder) {
       entry.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -238,6 +239,50 @@ TEST_F(IndexTest, EveryChangeOfAFileIsNoticed) {
   for (const std::string& other : {std::string("-r ."), std::string("-r --tree --jobs 4 --encoding sjis ."),
                                    std::string("-r --format csv --limit 9 .")})
     EXPECT_EQ(Cli(WithIndex(other), lib), Cli(other, lib)) << other;
+}
+
+// With many jobs, the drawings the index gives unchanged are reported by the
+// writer itself while the changed ones go to the readers. In any mix (none
+// changed, the first, the last, every other one, all), with one job and with
+// many, and with a row limit that ends the run among them, each drawing's
+// listing is the kept one exactly where its file is unchanged, and the rest
+// of the output follows. A drawing counts as changed here by what the index
+// keeps of its size, so that the files themselves stay settled.
+TEST_F(IndexTest, ManyJobsOverAPartlyChangedLibraryTakeExactlyTheUnchangedFromTheIndex) {
+  const fs::path lib = folder_ / "lib";
+  WriteLibrary(lib);
+  LetSettle();
+  const std::vector<std::string> paths = {"./a/deleted.jww",  "./a/grown.jws", "./a/replaced.jww",
+                                          "./a/same-size.jww", "./a/touched.jww", "./a/witness.jww",
+                                          "./b/cut.jws",       "./b/cut.jww",   "./b/kept.jws"};
+  const std::vector<std::vector<std::size_t>> changes = {
+      {}, {0}, {8}, {0, 2, 4, 6, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+  for (const std::string& args : {std::string("-r --jobs 1 ."), std::string("-r --jobs 4 ."),
+                                  std::string("-r --jobs 15 --format json ."),
+                                  std::string("-r --jobs 3 --limit 11 --format csv .")}) {
+    const CliRun fresh = Cli(args, lib);
+    fs::remove(Index());
+    // Every drawing kept, whatever the limit of the runs that follow.
+    ASSERT_EQ(Cli(WithIndex("-r ."), lib), Cli("-r .", lib));
+    for (const std::vector<std::size_t>& changed : changes) {
+      SCOPED_TRACE(args + ", " + std::to_string(changed.size()) + " changed");
+      for (const std::string& p : paths) MakeStale(p);
+      for (const std::size_t c : changed)
+        Sql("UPDATE drawing SET size = size + 1 WHERE path = ?1", {paths[c]});
+      const CliRun run = Cli(WithIndex(args), lib);
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        const bool reached =
+            run.Out.find(paths[i].substr(1)) != std::string::npos || run.Err.find(paths[i]) != std::string::npos;
+        if (!reached) continue;  // past the row limit
+        const bool isChanged = std::find(changed.begin(), changed.end(), i) != changed.end();
+        EXPECT_EQ(run.Err.find(paths[i] + ": reading stopped at byte 424242") == std::string::npos, isChanged)
+            << paths[i] << "\n" << run.Err;
+      }
+      if (changed.size() == paths.size()) {
+        EXPECT_EQ(run, fresh);
+      }
+    }
+  }
 }
 
 // Each way the kept bytes of one drawing can be wrong: the drawing is read

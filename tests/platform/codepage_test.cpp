@@ -96,3 +96,40 @@ TEST(Codepage, DisplayConversionsStayLenient) {
 }
 
 }  // namespace
+
+namespace {
+
+// The seven-bit bytes are the same text in CP932 and UTF-8: each of them,
+// and each within a name that needs converting, comes out of every
+// conversion as itself, and the bytes around them as the code page has them.
+TEST(Codepage, SevenBitBytesConvertAsThemselvesAloneAndAmongOthers) {
+  std::string all;
+  for (int b = 1; b < 0x80; ++b) all.push_back(static_cast<char>(b));
+  const std::string hiragana = "\x82\xA0";        // あ in CP932
+  const std::string hiraganaUtf8 = "\xE3\x81\x82";
+  struct Case {
+    std::string cp932, utf8;
+  };
+  const Case cases[] = {
+      {all, all},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+      {hiragana + all, hiraganaUtf8 + all},
+      {all + hiragana, all + hiraganaUtf8},
+      {"\x95\x5C", "\xE8\xA1\xA8"},  // 表: its second byte is '\' on its own
+  };
+  for (const Case& c : cases) {
+    std::string fs, cp932;
+    EXPECT_TRUE(platform::Cp932ToFsName(c.cp932, fs));
+    EXPECT_EQ(fs, c.utf8);
+    EXPECT_TRUE(platform::FsNameToCp932(c.utf8, cp932));
+    EXPECT_EQ(cp932, c.cp932);
+    EXPECT_EQ(platform::Cp932ToUtf8(c.cp932), c.utf8);
+    EXPECT_EQ(platform::Utf8ToCp932(c.utf8), c.cp932);
+  }
+  // A byte of 0x80 or more is never taken as seven-bit text.
+  EXPECT_EQ(platform::Cp932ToUtf8("a\x82"), "a\xEF\xBF\xBD");
+  std::string refused;
+  EXPECT_FALSE(platform::FsNameToCp932("a\xFF", refused));
+}
+
+}  // namespace
