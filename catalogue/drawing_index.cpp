@@ -120,6 +120,23 @@ TDrawingKind KindOf(std::int64_t k) {
 }
 std::int64_t KindNumber(TDrawingKind k) { return k == TDrawingKind::Jww ? 1 : k == TDrawingKind::Jws ? 2 : 0; }
 
+// The kind, identity, settled mark and load outcome of a row of the drawing
+// table (kDrawingColumns 2 to 12), into a whole entry or a listing alike.
+template <class TEntry>
+void DecodeState(sqlite3_stmt* s, TEntry& e) {
+  e.Kind = KindOf(sqlite3_column_int64(s, 2));
+  e.Identity.Size = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+  e.Identity.WriteTimeNs = sqlite3_column_int64(s, 4);
+  e.Identity.ChangeTimeNs = sqlite3_column_int64(s, 5);
+  e.Identity.Volume = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
+  e.Identity.FileId = static_cast<std::uint64_t>(sqlite3_column_int64(s, 7));
+  e.Settled = sqlite3_column_int64(s, 8) == 1;
+  e.Outcome.Probed = sqlite3_column_int64(s, 9) == 1;
+  e.Outcome.Loaded = sqlite3_column_int64(s, 10) == 1;
+  e.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
+  e.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
+}
+
 }  // namespace
 
 struct TDrawingIndex::TStatements {
@@ -400,17 +417,7 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
   auto* s = static_cast<sqlite3_stmt*>(statement);
   id = sqlite3_column_int64(s, 0);
   d.Path = std::string(Blob(s, 1));
-  d.Kind = KindOf(sqlite3_column_int64(s, 2));
-  d.Identity.Size = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
-  d.Identity.WriteTimeNs = sqlite3_column_int64(s, 4);
-  d.Identity.ChangeTimeNs = sqlite3_column_int64(s, 5);
-  d.Identity.Volume = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
-  d.Identity.FileId = static_cast<std::uint64_t>(sqlite3_column_int64(s, 7));
-  d.Settled = sqlite3_column_int64(s, 8) == 1;
-  d.Outcome.Probed = sqlite3_column_int64(s, 9) == 1;
-  d.Outcome.Loaded = sqlite3_column_int64(s, 10) == 1;
-  d.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
-  d.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
+  DecodeState(s, d);
   const bool insertions = depth == TDepth::WithoutInsertions ||
                           (sqlite3_column_type(s, 14) != SQLITE_NULL && DecodeInsertions(Blob(s, 14), d.Insertions));
   return d.Kind != TDrawingKind::None && insertions && DecodeNames(Blob(s, 13), names) &&
@@ -423,17 +430,7 @@ bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     TIndexedListing l;
     l.Id = sqlite3_column_int64(s, 0);
-    l.Kind = KindOf(sqlite3_column_int64(s, 2));
-    l.Identity.Size = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
-    l.Identity.WriteTimeNs = sqlite3_column_int64(s, 4);
-    l.Identity.ChangeTimeNs = sqlite3_column_int64(s, 5);
-    l.Identity.Volume = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
-    l.Identity.FileId = static_cast<std::uint64_t>(sqlite3_column_int64(s, 7));
-    l.Settled = sqlite3_column_int64(s, 8) == 1;
-    l.Outcome.Probed = sqlite3_column_int64(s, 9) == 1;
-    l.Outcome.Loaded = sqlite3_column_int64(s, 10) == 1;
-    l.Outcome.FailOffset = static_cast<std::uint64_t>(sqlite3_column_int64(s, 11));
-    l.Outcome.TreeCut = sqlite3_column_int64(s, 12) == 1;
+    DecodeState(s, l);
     if (l.Kind == TDrawingKind::None || !DecodeNames(Blob(s, 13), l.Names) || (!l.Outcome.Probed && !l.Names.empty()))
       continue;  // read again, and so repaired
     snapshot.Add(std::string(Blob(s, 1)), std::move(l));
