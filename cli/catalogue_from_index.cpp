@@ -3,7 +3,6 @@
 #include "catalogue/catalogue_read.h"
 #ifdef TESSARO_HAVE_INDEX
 #include "catalogue/drawing_index.h"
-#endif
 
 namespace {
 
@@ -18,6 +17,7 @@ bool PicturesThere(const std::vector<TCatalogueDefinition>& definitions, const T
 }
 
 }  // namespace
+#endif
 
 void CatalogueFromIndex(TDrawingReport& report, [[maybe_unused]] TDrawingIndex* index, const TReportRequest& request) {
   if (!report.FromIndex || !request.Catalogue) return;

@@ -156,7 +156,12 @@ void PictureSeeds(const fs::path& out) {
     }
   }
   DrawingBody many = Plain();
-  for (std::int32_t i = 3; i < 2000; ++i) many.Definitions.push_back(Definition(i, "d" + std::to_string(i)));
+  for (std::int32_t i = 3; i < 2000; ++i) {
+    // Built in two steps: GCC 12 warns falsely (-Wrestrict) on "d" + to_string.
+    std::string name = "d";
+    name += std::to_string(i);
+    many.Definitions.push_back(Definition(i, name));
+  }
   Save(dir, "many-definitions", WriteJws(700, many).Bytes);
   DrawingBody damaged = Plain();
   damaged.DefinitionCount.Value = 65534;  // two definitions stored: the rest are listed empty
