@@ -52,7 +52,7 @@ std::string PictureNamePart(std::string_view cp932, std::size_t maxBytes) {
 std::string BlockPictureFileName(std::string_view drawingFileNameCp932, std::size_t itemIndex, std::int32_t defIndex,
                                  std::string_view blockNameCp932) {
   std::string drawing = PictureNamePart(drawingFileNameCp932, kNamePartBytes);
-  if (IsDeviceName(std::string_view(drawing).substr(0, drawing.find('.')))) drawing.insert(0, "_");
+  if (IsDeviceName(std::string_view(drawing).substr(0, drawing.find('.')))) drawing.insert(drawing.begin(), '_');
   std::string index = std::to_string(defIndex);
   if (index.size() < 3) index.insert(0, 3 - index.size(), '0');
   std::string item = std::to_string(itemIndex + 1);
