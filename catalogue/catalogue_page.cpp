@@ -5,26 +5,18 @@
 
 #include "catalogue/find_key_table.h"
 #include "catalogue/page_files.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
 constexpr std::string_view kGeneratorMark = "<meta name=\"generator\" content=\"tessaro-cli catalogue\">";
 
+// Written under a temporary name beside it and renamed, so that a page in
+// the folder is always whole.
 bool WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      std::error_code error;
-      if (out && (std::filesystem::rename(partial, path, error), !error)) return true;
-    }
-  }
-  std::error_code ignored;
-  std::filesystem::remove(partial, ignored);
-  return false;
+  const std::u8string utf8 = path.u8string();
+  return platform::WriteFsFileAtomically(std::string(utf8.begin(), utf8.end()), bytes,
+                                         platform::AtomicFlush::RenameOnly) == platform::AtomicWriteStatus::Written;
 }
 
 // The template with each marker replaced once by its text.

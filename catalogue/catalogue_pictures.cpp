@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "preview/block_preview.h"
 #include "preview/svg_writer.h"
@@ -30,25 +30,18 @@ void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
 // folder is always whole, also after a run that was killed: a later run
 // takes it as it is.
 bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) {  // the first picture of its folder
-      std::error_code error;
-      std::filesystem::create_directories(path.parent_path(), error);
-      out.open(partial, std::ios::binary | std::ios::trunc);
-    }
-    if (out) {
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      std::error_code error;
-      if (out && (std::filesystem::rename(partial, path, error), !error)) return true;
-    }
+  const std::u8string utf8 = path.u8string();
+  const std::string fsPath(utf8.begin(), utf8.end());
+  const auto write = [&] {
+    return platform::WriteFsFileAtomically(fsPath, bytes, platform::AtomicFlush::RenameOnly);
+  };
+  platform::AtomicWriteStatus status = write();
+  if (status == platform::AtomicWriteStatus::CannotCreate) {  // the first picture of its folder
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    status = write();
   }
-  std::error_code ignored;
-  std::filesystem::remove(partial, ignored);  // no half-written picture stays
-  return false;
+  return status == platform::AtomicWriteStatus::Written;
 }
 
 template <class TReader>

@@ -20,21 +20,27 @@ constexpr std::size_t FixedSize(std::size_t longSize, std::int32_t version) {
   return version >= kLongFormVersion ? longSize : longSize - 2;
 }
 
-// Reads one counted string: a length byte, or 255 and a 16-bit length, then
-// the text byte for byte. On failure out keeps what it held.
-inline bool ReadCountedString(ArchiveInput& in, std::string& out) {
+// The stored length of a counted string: one byte, or 255 and then a
+// 16-bit length. The 16-bit length is the length itself: there is no
+// further escape. The writer stores such text in chunks of 256 bytes; read
+// as one piece it gives the same bytes.
+inline bool ReadStringLength(ArchiveInput& in, std::size_t& n) {
   std::uint8_t len = 0;
   if (!in.ReadU8(len)) return false;
-  std::size_t n = len;
+  n = len;
   if (len == 255) {
-    // The 16-bit length is the length itself: there is no further escape.
-    // The writer stores such text in chunks of 256 bytes; read as one piece
-    // it gives the same bytes.
     std::uint16_t wide = 0;
     if (!in.ReadU16(wide)) return false;
     n = wide;
   }
-  return in.ReadString(out, n);
+  return true;
+}
+
+// Reads one counted string: a length byte, or 255 and a 16-bit length, then
+// the text byte for byte. On failure out keeps what it held.
+inline bool ReadCountedString(ArchiveInput& in, std::string& out) {
+  std::size_t n = 0;
+  return ReadStringLength(in, n) && in.ReadString(out, n);
 }
 
 // ReadCountedString, then the strict control strip.

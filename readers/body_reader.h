@@ -225,15 +225,8 @@ inline bool ReadBlock(TBodyContext& c, TEntJwwBlock& r) {
 // bytes left, as ReadCountedString checks it, but the text is neither
 // copied nor stripped.
 inline bool PassCountedString(ArchiveInput& in) {
-  std::uint8_t len = 0;
-  if (!in.ReadU8(len)) return false;
-  std::size_t n = len;
-  if (len == 255) {
-    std::uint16_t wide = 0;
-    if (!in.ReadU16(wide)) return false;
-    n = wide;
-  }
-  return in.Skip(n);
+  std::size_t n = 0;
+  return ReadStringLength(in, n) && in.Skip(n);
 }
 
 // The records a listing load does not keep are passed over: the same pieces
