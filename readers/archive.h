@@ -3,9 +3,14 @@
 // their class table and map indexes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "readers/archive_input.h"
 #include "readers/jwwtype.h"
@@ -63,10 +68,25 @@ struct TClassTable {
 
   void Reset() { *this = TClassTable{}; }
   // The kind announced under a map index, or kKindNone.
+  // Every slot is compared at once, without a branch per slot: a drawing's
+  // records come in no predictable order of kinds, and a loop that stops at
+  // the first match mispredicts its exit on nearly every record. Announced
+  // slots never share a map index (each announcement takes the next one),
+  // and Slot[0] stays 0, which no looked-up map index is.
   std::int32_t KindOf(std::uint32_t mapIndex) const {
-    for (std::int32_t k = kKindSen; k <= kKindBlock; ++k)
-      if (Slot[k] == mapIndex && mapIndex != 0) return k;
-    return kKindNone;
+    if (mapIndex == 0) return kKindNone;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(mapIndex));
+    const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Slot)), wanted);
+    const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Slot + 4)), wanted);
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(low)) |
+                                                (_mm_movemask_ps(_mm_castsi128_ps(high)) << 4));
+    return hits != 0 ? std::countr_zero(hits) : kKindNone;
+#else
+    std::int32_t kind = kKindNone;
+    for (std::int32_t k = kKindSen; k <= kKindBlock; ++k) kind |= Slot[k] == mapIndex ? k : 0;
+    return kind;
+#endif
   }
 };
 

@@ -170,7 +170,7 @@ bool ArchiveInput::ReadStringSlow(std::string& s, std::size_t n) {
   return true;
 }
 
-bool ArchiveInput::Skip(std::size_t n) {
+bool ArchiveInput::SkipSlow(std::size_t n) {
   if (failed_) return false;
   if (n > Remaining()) {
     Fail();

@@ -47,9 +47,11 @@ class ArchiveInput {
   // call it before they look at Failed for their result.
   void NoteLostBytes();
 
-  // n contiguous bytes (n <= kMaxTake), or nullptr when fewer remain.
+  // n contiguous bytes (n <= kMaxTake), or nullptr when fewer remain. A
+  // failed input holds no bytes after its cursor (Fail empties the window),
+  // so only a request for none needs the flag, on the slow path.
   const std::uint8_t* Take(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - pos_) >= n && !failed_) {
+    if (static_cast<std::size_t>(end_ - pos_) >= n && n != 0) {
       const std::uint8_t* p = pos_;
       pos_ += n;
       return p;
@@ -69,7 +71,13 @@ class ArchiveInput {
     return ReadStringSlow(s, n);
   }
   // Passes over n bytes.
-  bool Skip(std::size_t n);
+  bool Skip(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - pos_) >= n && !failed_) {
+      pos_ += n;
+      return true;
+    }
+    return SkipSlow(n);
+  }
 
   // Fixed-size fields, inline: every field of every record goes through them.
   bool ReadU8(std::uint8_t& v);
@@ -80,6 +88,7 @@ class ArchiveInput {
 
  private:
   bool ReadStringSlow(std::string& s, std::size_t n);
+  bool SkipSlow(std::size_t n);
   const std::uint8_t* TakeSlow(std::size_t n);
   // Makes at least n bytes available after pos_ when the file still has them.
   bool Fill(std::size_t n);

@@ -3,6 +3,7 @@
 // and the used marks and numbers of the definitions. Shared by both readers.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -45,20 +46,43 @@ namespace block_tree_detail {
 inline std::mutex gLargeTreeBuild;
 
 // The first definition (in list order) with each block number: the lookup
-// every node and every used mark goes through.
+// every node and every used mark goes through. Block numbers are mostly
+// the run 1, 2, 3, ... of a drawing's definitions: when they lie close
+// together a table indexed by the number answers at the cost of one load;
+// scattered numbers go to a hash map.
 class FirstDefinitionIndex {
  public:
   template <class TDef>
   FirstDefinitionIndex(const std::vector<TDef>& defs, std::int32_t count) {
+    if (count <= 0) return;
+    std::int64_t low = defs[0].BlockNumber, high = low;
+    for (std::int32_t i = 1; i < count; ++i) {
+      low = std::min<std::int64_t>(low, defs[static_cast<std::size_t>(i)].BlockNumber);
+      high = std::max<std::int64_t>(high, defs[static_cast<std::size_t>(i)].BlockNumber);
+    }
+    if (high - low < 4 * static_cast<std::int64_t>(count) + 64) {
+      low_ = low;
+      table_.assign(static_cast<std::size_t>(high - low + 1), -1);
+      // From the last to the first, so that the first of a number stays.
+      for (std::int32_t i = count - 1; i >= 0; --i)
+        table_[static_cast<std::size_t>(defs[static_cast<std::size_t>(i)].BlockNumber - low)] = i;
+      return;
+    }
     first_.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) first_.emplace(defs[static_cast<std::size_t>(i)].BlockNumber, i);
   }
   std::int32_t Find(std::int32_t blockNumber) const {
+    if (!table_.empty()) {
+      const std::uint64_t at = static_cast<std::uint64_t>(blockNumber - low_);
+      return at < table_.size() ? table_[static_cast<std::size_t>(at)] : -1;
+    }
     auto it = first_.find(blockNumber);
     return it == first_.end() ? -1 : it->second;
   }
 
  private:
+  std::int64_t low_ = 0;
+  std::vector<std::int32_t> table_;
   std::unordered_map<std::int32_t, std::int32_t> first_;
 };
 
@@ -92,6 +116,66 @@ void MarkUsedDefinitions(const std::vector<TEntJwwBlock>& insertions, std::int32
     if (defs[static_cast<std::size_t>(i)].Used == 1) defs[static_cast<std::size_t>(i)].UseNumber = u++;
   }
   usedDefCount = u;
+}
+
+// How many nodes the tree will hold, capped at the node bound, for room
+// reserved up front: growing a tree of tens of thousands of nodes by
+// doubling writes every node about twice, into memory the system must
+// first fault in and clear. Exact where no definition inserts itself; in a
+// cycle a definition met again on its own chain counts as a leaf, which may
+// be off either way, and only the room depends on it, never a node.
+template <class TDef>
+std::size_t EstimatedTreeNodes(const std::vector<TEntJwwBlock>& insertions, std::int32_t top,
+                               const std::vector<TDef>& defs, std::int32_t defCount,
+                               const FirstDefinitionIndex& index) {
+  constexpr std::uint64_t cap = static_cast<std::uint64_t>(kBlockTreeNodeLimit);
+  enum : std::uint8_t { kUnseen, kOnChain, kDone };
+  std::vector<std::uint8_t> state(static_cast<std::size_t>(defCount), kUnseen);
+  // Nodes under and including one node of each definition.
+  std::vector<std::uint64_t> size(static_cast<std::size_t>(defCount), 0);
+  struct TFrame {
+    std::int32_t Def;
+    std::int32_t Next;  // the next insertion of Def to count
+  };
+  std::vector<TFrame> chain;
+  // The nodes one insertion of blockNumber adds, or -1 when its definition
+  // must be counted first (it is then pushed on the chain).
+  auto nodesOf = [&](std::int32_t blockNumber) -> std::int64_t {
+    const std::int32_t d = index.Find(blockNumber);
+    if (d < 0 || state[static_cast<std::size_t>(d)] == kOnChain) return 1;
+    if (state[static_cast<std::size_t>(d)] == kDone) return static_cast<std::int64_t>(size[static_cast<std::size_t>(d)]);
+    state[static_cast<std::size_t>(d)] = kOnChain;
+    size[static_cast<std::size_t>(d)] = 1;
+    chain.push_back(TFrame{d, 0});
+    return -1;
+  };
+  std::uint64_t total = 0;
+  for (std::int32_t j = 0; j < top && total < cap; ++j) {
+    std::int64_t n = nodesOf(insertions[static_cast<std::size_t>(j)].BlockNumber);
+    while (!chain.empty()) {
+      TFrame& f = chain.back();
+      const TDef& def = defs[static_cast<std::size_t>(f.Def)];
+      const std::int32_t count = UsableCount(def.Entities.BlockCount, def.Entities.Block.size());
+      if (f.Next == count) {
+        const std::size_t done = static_cast<std::size_t>(f.Def);
+        state[done] = kDone;
+        chain.pop_back();
+        if (!chain.empty()) {
+          std::uint64_t& parent = size[static_cast<std::size_t>(chain.back().Def)];
+          parent = std::min(cap, parent + size[done]);
+        } else {
+          n = static_cast<std::int64_t>(size[done]);
+        }
+        continue;
+      }
+      // nodesOf may push onto the chain, so f is not used after it.
+      const std::size_t d = static_cast<std::size_t>(f.Def);
+      const std::int64_t child = nodesOf(def.Entities.Block[static_cast<std::size_t>(f.Next++)].BlockNumber);
+      if (child >= 0) size[d] = std::min(cap, size[d] + static_cast<std::uint64_t>(child));
+    }
+    total = std::min(cap, total + static_cast<std::uint64_t>(n));
+  }
+  return static_cast<std::size_t>(total);
 }
 
 template <class TDef>
@@ -137,6 +221,7 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
 
   // Level 0: one node per insertion of the drawing.
   bool cut = false;
+  tree.reserve(std::max(static_cast<std::size_t>(top), EstimatedTreeNodes(insertions, top, defs, defCount, index)));
   tree.resize(static_cast<std::size_t>(top));
   for (std::int32_t j = 0; j < top; ++j) {
     const TEntJwwBlock& ins = insertions[static_cast<std::size_t>(j)];

@@ -274,31 +274,11 @@ inline bool PassRecord(TBodyContext& c, std::int32_t kind) {
   }
 }
 
-// The count of a kind list.
-template <class TLists>
-std::int32_t& CountOf(TLists& lists, std::int32_t kind) {
-  switch (kind) {
-    case kKindSen:
-      return lists.SenCount;
-    case kKindEnko:
-      return lists.EnkoCount;
-    case kKindTen:
-      return lists.TenCount;
-    case kKindMoji:
-      return lists.MojiCount;
-    case kKindSunpo:
-      return lists.SunpoCount;
-    case kKindSolid:
-      return lists.SolidCount;
-    default:
-      return lists.BlockCount;
-  }
-}
-
-// Counts an object that was read or passed over, with its order entry.
-inline void Counted(std::int32_t& count, std::int32_t kind, std::vector<TEntJwwIndex>& order, std::int32_t& written) {
+// Counts an object that was read or passed over, with its order entry when
+// the list keeps an order (order is null in a listing load).
+inline void Counted(std::int32_t& count, std::int32_t kind, TEntJwwIndex* order, std::int32_t& written) {
   ++count;
-  order[static_cast<std::size_t>(written)] = TEntJwwIndex{kind, count - 1};
+  if (order != nullptr) order[written] = TEntJwwIndex{kind, count - 1};
   ++written;
 }
 
@@ -308,7 +288,7 @@ inline void Counted(std::int32_t& count, std::int32_t kind, std::vector<TEntJwwI
 // no element beyond the count is ever made or copied; FinishList gives it its
 // stepped length when the list is not read to its end.
 template <class TRecord, class ReadFn>
-void ReadGuarded(std::vector<TRecord>& list, std::int32_t& count, std::int32_t kind, std::vector<TEntJwwIndex>& order,
+void ReadGuarded(std::vector<TRecord>& list, std::int32_t& count, std::int32_t kind, TEntJwwIndex* order,
                  std::int32_t& written, ReadFn read) {
   TRecord& record = list.emplace_back();
   if (!read(record)) {
@@ -343,9 +323,10 @@ void FinishList(std::vector<TRecord>& list, std::int32_t count, bool readToEnd, 
   if (attempts > 0) list.resize(static_cast<std::size_t>((attempts - 1) / step + 1) * static_cast<std::size_t>(step));
 }
 
-// Reads count objects into lists (its order list already holds count
-// entries, its kind lists are empty); unless keepAll, only the insertions
-// are kept and the other records are passed over. Returns false when the
+// Reads count objects into lists (its kind lists are empty; with keepAll its
+// order list already holds count entries); unless keepAll, only the
+// insertions are kept, the other records are passed over and no order is
+// kept. Returns false when the
 // body reading must end: a failed tag read, or any read failure (the next
 // tag read would fail as well); failedKind then names the kind whose object
 // failed, or 0.
@@ -354,7 +335,7 @@ bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TList
                  std::int32_t& failedKind) {
   std::int32_t taken = 0;
   std::int32_t written = 0;
-  auto& order = lists.Order;
+  TEntJwwIndex* const order = keepAll ? lists.Order.data() : nullptr;
   failedKind = kKindNone;
   while (taken < count) {
     const std::int32_t kind = ReadClassTag(c.In, c.Classes, c.EntityTags);
@@ -362,8 +343,33 @@ bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TList
     // An unrecognised class: nothing of the object can be passed over, so
     // its first bytes are read as the next tag; it is not counted.
     if (kind == kKindNone) continue;
-    if (!keepAll && kind != kKindBlock) {
-      if (PassRecord(c, kind)) Counted(CountOf(lists, kind), kind, order, written);
+    if (!keepAll) {
+      // One dispatch on the kind per record, the pass and the count
+      // together: the kinds come in no predictable order.
+      switch (kind) {
+        case kKindSen:
+          if (PassRecord(c, kKindSen)) ++lists.SenCount;
+          break;
+        case kKindEnko:
+          if (PassRecord(c, kKindEnko)) ++lists.EnkoCount;
+          break;
+        case kKindTen:
+          if (PassRecord(c, kKindTen)) ++lists.TenCount;
+          break;
+        case kKindMoji:
+          if (PassRecord(c, kKindMoji)) ++lists.MojiCount;
+          break;
+        case kKindSunpo:
+          if (PassRecord(c, kKindSunpo)) ++lists.SunpoCount;
+          break;
+        case kKindSolid:
+          if (PassRecord(c, kKindSolid)) ++lists.SolidCount;
+          break;
+        default:
+          ReadGuarded(lists.Block, lists.BlockCount, kind, order, written,
+                      [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
+          break;
+      }
     } else {
       switch (kind) {
         case kKindSen:
@@ -451,8 +457,8 @@ void MoveStagedLists(TLists& stage, TLists& lists) {
 
 }  // namespace body_detail
 
-// Reads count objects into the drawing's lists (its order list already holds
-// count entries). Returns false when the body reading must end. Each kind
+// Reads count objects into the drawing's lists (a load that keeps every
+// record has given its order list count entries). Returns false when the body reading must end. Each kind
 // list the load keeps gets room up front for as many records as the bytes
 // left could hold:
 // room that is never written costs no memory, and the records are never
@@ -488,7 +494,7 @@ bool ReadEntityList(TBodyContext& c, TLists& lists, std::int32_t& storedCount) {
     c.In.Fail();
     return false;
   }
-  lists.Order.assign(static_cast<std::size_t>(count), TEntJwwIndex{});
+  if (c.Kept == TKeptRecords::All) lists.Order.assign(static_cast<std::size_t>(count), TEntJwwIndex{});
   c.Classes.Reset();
   return ReadEntityObjects(c, lists, count, kDrawingListSteps);
 }
@@ -537,7 +543,7 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
       c.In.Fail();
       return false;
     }
-    def.Entities.Order.assign(static_cast<std::size_t>(entityCount), TEntJwwIndex{});
+    if (keepAll) def.Entities.Order.assign(static_cast<std::size_t>(entityCount), TEntJwwIndex{});
     ++c.Classes.NextMapIndex;  // the definition itself
     // The entities are read into the stage, whose room is reused from one
     // definition to the next, and then moved into lists of their exact length.

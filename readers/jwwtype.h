@@ -121,14 +121,16 @@ enum TEntJwwKind : std::int32_t {
 // Which entity records a load keeps. Both decode and check every stored byte
 // alike; a listing keeps of the records only the block insertions (what the
 // block tree reads), in the drawing and in every definition. The lists of the
-// other kinds stay empty while their counts and the order list say what was
-// read.
+// other kinds stay empty while their counts say what was read; the order
+// lists stay empty too, since their entries would point into lists that hold
+// nothing (a million-entity drawing's order list alone is 8 MB of fresh
+// memory, the largest part of what a listing touched).
 enum class TKeptRecords { All, Insertions };
 
 // An order list and the seven kind lists with their counts. Each count is
 // authoritative: a list may be longer (it grows in steps) and the elements
 // beyond its count mean nothing. After a listing load (TKeptRecords) the lists
-// of the dropped kinds are empty whatever their counts.
+// of the dropped kinds and the order list are empty whatever their counts.
 template <class TMoji, class TSunpo>
 struct TEntJwwEntityLists {
   std::vector<TEntJwwIndex> Order;

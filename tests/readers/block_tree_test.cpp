@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -124,6 +125,59 @@ TYPED_TEST(BlockTree, DuplicateNumbersResolveToTheFirst) {
   EXPECT_EQ(r.BlockDef[2].Used, 0);
   EXPECT_EQ(r.BlockDef[2].UseNumber, -1);
   EXPECT_EQ(r.UsedDefCount, 1);
+}
+
+// The lookup by block number, whether the numbers lie close together or far
+// apart (the extremes of the 32-bit range among them): the first definition
+// of a number wins, and a number between or beyond the definitions' finds none.
+TYPED_TEST(BlockTree, LookupFindsTheFirstOfANumberAnywhereInTheRange) {
+  constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    const char* what;
+    std::vector<std::int32_t> numbers;  // of the definitions, named D0, D1, ...
+    std::int32_t inserted;
+    std::int32_t found;  // the definition's index, -1 for none
+  } cases[] = {
+      {"close, the first of two", {4, 5, 5}, 5, 1},
+      {"close, between them", {1, 3, 5}, 4, -1},
+      {"close, below them", {1, 3, 5}, 0, -1},
+      {"close, above them", {1, 3, 5}, 6, -1},
+      {"close, negative", {-3, -2, -1}, -2, 1},
+      {"apart, the first of two", {kLowest, 5, 5, kHighest}, 5, 1},
+      {"apart, the lowest", {kHighest, kLowest}, kLowest, 1},
+      {"apart, the highest", {kHighest, kLowest}, kHighest, 0},
+      {"apart, between them", {kLowest, 5, kHighest}, 6, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::DrawingBody body;
+    body.Entities = {fx::Insertion(c.inserted)};
+    for (std::size_t i = 0; i < c.numbers.size(); ++i)
+      body.Definitions.push_back(fx::Definition(c.numbers[i], "D" + std::to_string(i)));
+    TypeParam r;
+    LoadOk(r, body);
+    ASSERT_EQ(r.BlockTreeCount, 1);
+    EXPECT_EQ(r.BlockTree[0].DefIndex, c.found);
+    EXPECT_EQ(r.BlockTree[0].Name, c.found < 0 ? "" : "D" + std::to_string(c.found));
+    EXPECT_EQ(r.UsedDefCount, c.found < 0 ? 0 : 1);
+  }
+}
+
+// A tree of nested insertions gets its room in one piece: growing one of
+// tens of thousands of nodes by doubling would write every node about
+// twice, into memory the system first has to fault in.
+TYPED_TEST(BlockTree, ANestedTreeIsBuiltWithoutRegrowing) {
+  fx::DrawingBody body;
+  for (int i = 0; i < 50; ++i) body.Entities.push_back(fx::Insertion(1, i, 0));
+  body.Definitions = {fx::Definition(1, "outer", {fx::Insertion(2), fx::Insertion(3), fx::Insertion(2)}),
+                      fx::Definition(2, "middle", {fx::Insertion(3), fx::Insertion(9)}),
+                      fx::Definition(3, "inner")};
+  TypeParam r;
+  LoadOk(r, body);
+  // Per top node: outer, 2 x (middle, inner, no match), inner = 1 + 2 * 3 + 1.
+  ASSERT_EQ(r.BlockTreeCount, 50 * 8);
+  EXPECT_EQ(r.BlockTree.capacity(), r.BlockTree.size());
 }
 
 // A definition that inserts itself, directly or through another, would

@@ -59,8 +59,8 @@ void CompareBase(Differ& d, const TEntJwwBase& a, const TEntJwwBase& b, std::int
   d.Same(a.Flags, b.Flags, "base flags", at);
 }
 
-// Counts, order list and insertions as the full load has them; the listing's
-// other kind lists hold nothing, not even room.
+// Counts and insertions as the full load has them; the listing's other kind
+// lists and its order list hold nothing, not even room.
 template <class TLists>
 void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int64_t at) {
   d.Same(full.SenCount, listing.SenCount, "line count", at);
@@ -70,11 +70,6 @@ void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int
   d.Same(full.SunpoCount, listing.SunpoCount, "dimension count", at);
   d.Same(full.SolidCount, listing.SolidCount, "solid count", at);
   d.Same(full.BlockCount, listing.BlockCount, "insertion count", at);
-  d.Same(full.Order.size(), listing.Order.size(), "order length", at);
-  for (std::size_t i = 0; i < full.Order.size() && i < listing.Order.size(); ++i) {
-    d.Same(full.Order[i].Kind, listing.Order[i].Kind, "order kind", at);
-    d.Same(full.Order[i].Index, listing.Order[i].Index, "order index", at);
-  }
   d.Same(full.Block.size(), listing.Block.size(), "insertion list length", at);
   for (std::size_t i = 0; i < full.Block.size() && i < listing.Block.size(); ++i) {
     const TEntJwwBlock &a = full.Block[i], &b = listing.Block[i];
@@ -89,6 +84,7 @@ void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int
   d.Holds(listing.Sen.capacity() == 0 && listing.Enko.capacity() == 0 && listing.Ten.capacity() == 0 &&
               listing.Moji.capacity() == 0 && listing.Sunpo.capacity() == 0 && listing.Solid.capacity() == 0,
           "the listing holds records of a dropped kind", at);
+  d.Holds(listing.Order.capacity() == 0, "the listing holds an order list", at);
 }
 
 std::int32_t StoredDefCount(const TJwwData& r) { return r.Header.BlockDefCount; }
