@@ -101,8 +101,9 @@ bool SearchOneFile(TSearchRun& run, const std::string& path, const std::string& 
         run.Grid.SetDrawingNumber(run.RowCounter, drawing);
         return true;
       },
-      // The runs list names only: the entity records are decoded and dropped.
-      TLoadDepth::Listing);
+      // The runs list names only: the entity records are decoded and
+      // dropped, and no block tree is built.
+      TLoadDepth::Names);
   if (outcome.Probed && !outcome.Loaded) ++run.PartlyRead;
   if (!outcome.Probed && !platform::FileReadable(path)) ++run.Unreadable;
   return limit;

@@ -40,9 +40,11 @@ struct TDrawingOutcome {
 };
 
 // How deep a drawing is loaded: in full (every entity record, for drawing
-// the definitions), or for listing (the same definitions, tree and used
-// marks, of the records only the block insertions; see LoadListingFromFile).
-enum class TLoadDepth { Full, Listing };
+// the definitions), for listing (the same definitions, tree and used marks,
+// of the records only the block insertions; see LoadListingFromFile), or
+// for the names alone (the same definitions, no record and no tree; see
+// LoadNamesFromFile), which is all that rows need.
+enum class TLoadDepth { Full, Listing, Names };
 
 // Reads one drawing with the reader of its kind, loaded to the given depth
 // (in full unless said). After the load, onLoaded sees the reader (TJwwData&
@@ -57,7 +59,9 @@ TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const s
   auto run = [&](auto& reader, bool probed) {
     if (probed) {
       outcome.Probed = true;
-      outcome.Loaded = depth == TLoadDepth::Full ? reader.LoadFromFile(path) : reader.LoadListingFromFile(path);
+      outcome.Loaded = depth == TLoadDepth::Full      ? reader.LoadFromFile(path)
+                       : depth == TLoadDepth::Listing ? reader.LoadListingFromFile(path)
+                                                      : reader.LoadNamesFromFile(path);
       outcome.FailOffset = reader.FailOffset();
       outcome.TreeCut = reader.BlockTreeCut();
       outcome.TreeOutOfMemory = reader.BlockTreeOutOfMemory();

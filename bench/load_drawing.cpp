@@ -1,7 +1,8 @@
-// tessaro-bench-load FILE [--records] [--listing]
-// Loads one drawing with the core's reader of its kind (by signature), in
-// full or (--listing) with the listing load that the lister and the search
-// runs use, and exits. With --records it prints what the
+// tessaro-bench-load FILE [--records] [--listing | --names]
+// Loads one drawing with the core's reader of its kind (by signature): in
+// full, with the listing load (--listing: insertions and block tree, what
+// `tessaro-cli --tree` uses), or with the load for the names (--names: what
+// the lister's rows and the search runs use), and exits. With --records it prints what the
 // loaded drawing holds: the load's wall time, the peak resident memory of
 // the process and the bytes of the records the reader holds (every list
 // element and every string's own heap block), for the memory target.
@@ -49,10 +50,12 @@ std::size_t RecordBytes(const TReader& r) {
 // The reader is left to the end of the process: what is measured is the
 // load, not the release of every record one by one.
 template <class TReader>
-int Load(const std::string& path, bool report, bool listing) {
+int Load(const std::string& path, bool report, bool listing, bool names) {
   TReader& reader = *new TReader;
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = listing ? reader.LoadListingFromFile(path) : reader.LoadFromFile(path);
+  const bool ok = names     ? reader.LoadNamesFromFile(path)
+                  : listing ? reader.LoadListingFromFile(path)
+                            : reader.LoadFromFile(path);
   const auto end = std::chrono::steady_clock::now();
   if (report) {
     struct rusage usage {};
@@ -73,19 +76,21 @@ int Load(const std::string& path, bool report, bool listing) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tessaro-bench-load FILE [--records] [--listing]\n");
+    std::fprintf(stderr, "usage: tessaro-bench-load FILE [--records] [--listing | --names]\n");
     return 2;
   }
   const std::string path = argv[1];
   bool report = false;
   bool listing = false;
+  bool names = false;
   for (int i = 2; i < argc; ++i) {
     report = report || std::strcmp(argv[i], "--records") == 0;
     listing = listing || std::strcmp(argv[i], "--listing") == 0;
+    names = names || std::strcmp(argv[i], "--names") == 0;
   }
   {
     TJwsData probe;
-    if (probe.IsJwsFile(path)) return Load<TJwsData>(path, report, listing);
+    if (probe.IsJwsFile(path)) return Load<TJwsData>(path, report, listing, names);
   }
-  return Load<TJwwData>(path, report, listing);
+  return Load<TJwwData>(path, report, listing, names);
 }

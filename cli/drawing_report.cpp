@@ -116,10 +116,13 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
         report.Blocks.push_back(std::move(name));
         return true;
       },
-      // Pictures and fingerprints take the entity records; the rows and the
-      // tree need only the definitions and the insertions, which the listing
-      // load keeps. The index keeps the fingerprints too.
-      request.SvgDir.empty() && !request.Catalogue && !request.Indexing ? TLoadDepth::Listing : TLoadDepth::Full);
+      // Pictures and fingerprints take the entity records; the tree needs
+      // only the definitions and the insertions, which the listing load
+      // keeps; the rows need only the definitions. The index keeps the
+      // fingerprints too.
+      !request.SvgDir.empty() || request.Catalogue || request.Indexing ? TLoadDepth::Full
+      : request.Tree                                                    ? TLoadDepth::Listing
+                                                                        : TLoadDepth::Names);
   if (copyOutOfMemory) report.Outcome.TreeOutOfMemory = true;
   report.Unreadable = !report.Outcome.Probed && !platform::FileReadable(item.Path);
   if (identified) {

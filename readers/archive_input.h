@@ -59,6 +59,13 @@ class ArchiveInput {
     return TakeSlow(n);
   }
 
+  // The bytes of the current window after the cursor, for a reader that
+  // decodes records in place: it moves the cursor past what it used with
+  // Advance (to lies between Cursor and WindowEnd). A failed input has none.
+  const std::uint8_t* Cursor() const { return pos_; }
+  const std::uint8_t* WindowEnd() const { return end_; }
+  void Advance(const std::uint8_t* to) { pos_ = to; }
+
   // Exactly n bytes into dst (any n); nothing is written on failure.
   bool Read(void* dst, std::size_t n);
   // Exactly n bytes into s, replacing its content; s is left as it was on failure.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <new>
 #include <string>
@@ -91,43 +90,26 @@ inline std::int32_t UsableCount(std::int32_t count, std::size_t length) {
   return static_cast<std::size_t>(count) > length ? static_cast<std::int32_t>(length) : count;
 }
 
-// Used marks by reachability, the same first-match lookup as the nodes, and
-// the numbering of the used definitions in list order. Independent of the
-// tree: it needs a queue of definitions, not of nodes.
-template <class TDef>
-void MarkUsedDefinitions(const std::vector<TEntJwwBlock>& insertions, std::int32_t top, std::vector<TDef>& defs,
-                         std::int32_t defCount, const FirstDefinitionIndex& index, std::int32_t& usedDefCount) {
-  std::deque<std::int32_t> queue;
-  auto mark = [&](std::int32_t blockNumber) {
-    const std::int32_t d = index.Find(blockNumber);
-    if (d < 0 || defs[static_cast<std::size_t>(d)].Used) return;
-    defs[static_cast<std::size_t>(d)].Used = 1;
-    queue.push_back(d);
-  };
-  for (std::int32_t j = 0; j < top; ++j) mark(insertions[static_cast<std::size_t>(j)].BlockNumber);
-  while (!queue.empty()) {
-    const TDef& def = defs[static_cast<std::size_t>(queue.front())];
-    queue.pop_front();
-    const std::int32_t n = UsableCount(def.Entities.BlockCount, def.Entities.Block.size());
-    for (std::int32_t l = 0; l < n; ++l) mark(def.Entities.Block[static_cast<std::size_t>(l)].BlockNumber);
-  }
-  std::int32_t u = 0;
-  for (std::int32_t i = 0; i < defCount; ++i) {
-    if (defs[static_cast<std::size_t>(i)].Used == 1) defs[static_cast<std::size_t>(i)].UseNumber = u++;
-  }
-  usedDefCount = u;
-}
-
-// How many nodes the tree will hold, capped at the node bound, for room
-// reserved up front: growing a tree of tens of thousands of nodes by
-// doubling writes every node about twice, into memory the system must
-// first fault in and clear. Exact where no definition inserts itself; in a
+// One walk over the definitions that the drawing's insertions reach,
+// through the same first-match lookup as the nodes: which are reached (the
+// used marks, which do not depend on the tree's bounds) and how many nodes
+// the tree will hold, capped at the node bound, so that its room is
+// reserved once: growing a tree of tens of thousands of nodes by doubling
+// writes every node about twice, into memory the system must first fault
+// in and clear. The count is exact where no definition inserts itself; in a
 // cycle a definition met again on its own chain counts as a leaf, which may
 // be off either way, and only the room depends on it, never a node.
+// Iterative, so that a chain of tens of thousands of definitions does not
+// exhaust the stack.
+struct TReachedDefinitions {
+  std::vector<std::uint8_t> Reached;  // per definition: 1 when some chain of insertions reaches it
+  std::size_t TreeNodes = 0;
+};
+
 template <class TDef>
-std::size_t EstimatedTreeNodes(const std::vector<TEntJwwBlock>& insertions, std::int32_t top,
-                               const std::vector<TDef>& defs, std::int32_t defCount,
-                               const FirstDefinitionIndex& index) {
+TReachedDefinitions WalkReachedDefinitions(const std::vector<TEntJwwBlock>& insertions, std::int32_t top,
+                                           const std::vector<TDef>& defs, std::int32_t defCount,
+                                           const FirstDefinitionIndex& index) {
   constexpr std::uint64_t cap = static_cast<std::uint64_t>(kBlockTreeNodeLimit);
   enum : std::uint8_t { kUnseen, kOnChain, kDone };
   std::vector<std::uint8_t> state(static_cast<std::size_t>(defCount), kUnseen);
@@ -135,11 +117,11 @@ std::size_t EstimatedTreeNodes(const std::vector<TEntJwwBlock>& insertions, std:
   std::vector<std::uint64_t> size(static_cast<std::size_t>(defCount), 0);
   struct TFrame {
     std::int32_t Def;
-    std::int32_t Next;  // the next insertion of Def to count
+    std::int32_t Next;  // the next insertion of Def to walk
   };
   std::vector<TFrame> chain;
   // The nodes one insertion of blockNumber adds, or -1 when its definition
-  // must be counted first (it is then pushed on the chain).
+  // must be walked first (it is then pushed on the chain).
   auto nodesOf = [&](std::int32_t blockNumber) -> std::int64_t {
     const std::int32_t d = index.Find(blockNumber);
     if (d < 0 || state[static_cast<std::size_t>(d)] == kOnChain) return 1;
@@ -150,13 +132,12 @@ std::size_t EstimatedTreeNodes(const std::vector<TEntJwwBlock>& insertions, std:
     return -1;
   };
   std::uint64_t total = 0;
-  for (std::int32_t j = 0; j < top && total < cap; ++j) {
+  for (std::int32_t j = 0; j < top; ++j) {
     std::int64_t n = nodesOf(insertions[static_cast<std::size_t>(j)].BlockNumber);
     while (!chain.empty()) {
       TFrame& f = chain.back();
       const TDef& def = defs[static_cast<std::size_t>(f.Def)];
-      const std::int32_t count = UsableCount(def.Entities.BlockCount, def.Entities.Block.size());
-      if (f.Next == count) {
+      if (f.Next == UsableCount(def.Entities.BlockCount, def.Entities.Block.size())) {
         const std::size_t done = static_cast<std::size_t>(f.Def);
         state[done] = kDone;
         chain.pop_back();
@@ -175,7 +156,24 @@ std::size_t EstimatedTreeNodes(const std::vector<TEntJwwBlock>& insertions, std:
     }
     total = std::min(cap, total + static_cast<std::uint64_t>(n));
   }
-  return static_cast<std::size_t>(total);
+  TReachedDefinitions reached;
+  reached.TreeNodes = static_cast<std::size_t>(total);
+  for (std::uint8_t& s : state) s = s == kDone ? 1 : 0;
+  reached.Reached = std::move(state);
+  return reached;
+}
+
+// Sets the used marks and numbers the used definitions in list order.
+template <class TDef>
+void MarkUsedDefinitions(const TReachedDefinitions& reached, std::vector<TDef>& defs, std::int32_t defCount,
+                         std::int32_t& usedDefCount) {
+  std::int32_t u = 0;
+  for (std::int32_t i = 0; i < defCount; ++i) {
+    TDef& def = defs[static_cast<std::size_t>(i)];
+    def.Used = reached.Reached[static_cast<std::size_t>(i)];
+    def.UseNumber = def.Used == 1 ? u++ : -1;
+  }
+  usedDefCount = u;
 }
 
 template <class TDef>
@@ -206,6 +204,7 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
   if (top == 0) return false;
 
   const FirstDefinitionIndex index(defs, defCount);
+  const TReachedDefinitions reached = WalkReachedDefinitions(insertions, top, defs, defCount, index);
   // False when the node's name would pass the name bound: the tree is cut
   // before that node.
   std::size_t nameBytes = 0;
@@ -221,7 +220,7 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
 
   // Level 0: one node per insertion of the drawing.
   bool cut = false;
-  tree.reserve(std::max(static_cast<std::size_t>(top), EstimatedTreeNodes(insertions, top, defs, defCount, index)));
+  tree.reserve(std::max(static_cast<std::size_t>(top), reached.TreeNodes));
   tree.resize(static_cast<std::size_t>(top));
   for (std::int32_t j = 0; j < top; ++j) {
     const TEntJwwBlock& ins = insertions[static_cast<std::size_t>(j)];
@@ -304,8 +303,17 @@ bool BuildBlockTree(const std::vector<TEntJwwBlock>& insertions, std::int32_t in
   }
   treeCount = static_cast<std::int32_t>(tree.size());
 
-  MarkUsedDefinitions(insertions, top, defs, defCount, index, usedDefCount);
+  MarkUsedDefinitions(reached, defs, defCount, usedDefCount);
   return cut;
+}
+
+// What a load for the names leaves in place of the tree: no tree (as Reset
+// left it) and every definition unmarked, as the tree's first step leaves
+// them (Used 0, UseNumber -1).
+template <class TReader>
+void LeaveUnmarked(TReader& reader) {
+  block_tree_detail::ResetUsedMarks(reader.BlockDef,
+                                    block_tree_detail::UsableCount(reader.BlockDefCount, reader.BlockDef.size()));
 }
 
 // How building a reader's block tree went.
@@ -338,8 +346,10 @@ TBlockTreeResult BuildReaderBlockTree(TReader& reader) {
   try {
     // With the tree's memory given back, the marks alone may still fit.
     const FirstDefinitionIndex index(reader.BlockDef, defCount);
-    MarkUsedDefinitions(reader.Entities.Block, UsableCount(reader.Entities.BlockCount, reader.Entities.Block.size()),
-                        reader.BlockDef, defCount, index, reader.UsedDefCount);
+    const TReachedDefinitions reached =
+        WalkReachedDefinitions(reader.Entities.Block, UsableCount(reader.Entities.BlockCount, reader.Entities.Block.size()),
+                               reader.BlockDef, defCount, index);
+    MarkUsedDefinitions(reached, reader.BlockDef, defCount, reader.UsedDefCount);
   } catch (const std::bad_alloc&) {
     ResetUsedMarks(reader.BlockDef, defCount);
     reader.UsedDefCount = 0;

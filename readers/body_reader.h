@@ -207,17 +207,21 @@ inline bool ReadSolid(TBodyContext& c, TEntJwwSolid& r) {
   return c.In.ReadI32(r.Color);
 }
 
-inline bool ReadBlock(TBodyContext& c, TEntJwwBlock& r) {
-  const bool lf = c.Version >= kLongFormVersion;
-  const std::uint8_t* p = c.In.Take(FixedSize(kBlockSize, c.Version));
-  if (p == nullptr) return false;
-  p += DecodeBaseHeader(p, lf, r.Base);
+// An insertion's fixed part, FixedSize(kBlockSize) bytes already taken.
+inline void DecodeBlock(const std::uint8_t* p, bool longForm, TEntJwwBlock& r) {
+  p += DecodeBaseHeader(p, longForm, r.Base);
   r.RefX = LoadF64(p);
   r.RefY = LoadF64(p + 8);
   r.ScaleX = LoadF64(p + 16);
   r.ScaleY = LoadF64(p + 24);
   r.Angle = LoadF64(p + 32);
   r.BlockNumber = LoadI32(p + 40);
+}
+
+inline bool ReadBlock(TBodyContext& c, TEntJwwBlock& r) {
+  const std::uint8_t* p = c.In.Take(FixedSize(kBlockSize, c.Version));
+  if (p == nullptr) return false;
+  DecodeBlock(p, c.Version >= kLongFormVersion, r);
   return true;
 }
 
@@ -227,6 +231,67 @@ inline bool ReadBlock(TBodyContext& c, TEntJwwBlock& r) {
 inline bool PassCountedString(ArchiveInput& in) {
   std::size_t n = 0;
   return ReadStringLength(in, n) && in.Skip(n);
+}
+
+// Where a record of the kind that starts at p ends, when
+// all of it lies before end; nullptr when it does not. It looks at the same
+// fields as PassRecord below, in place: a listing passes the records that
+// lie whole in the input's window so, with one test of the bytes left per
+// piece and no failure to keep, and leaves the others, whose reading may
+// fail part-way, to PassRecord.
+inline const std::uint8_t* PassedRecordEnd(std::int32_t kind, const std::uint8_t* p, const std::uint8_t* end,
+                                           std::int32_t version) {
+  const bool lf = version >= kLongFormVersion;
+  const auto pass = [&](std::size_t n) {
+    if (static_cast<std::size_t>(end - p) < n) return false;
+    p += n;
+    return true;
+  };
+  const auto passTen = [&](bool longForm) {
+    const bool tail = static_cast<std::size_t>(end - p) > 4 && p[4] == kPointTailPenStyle;
+    return pass(longForm ? kTenSize : kTenSize - 2) && (!tail || pass(kTenTailSize));
+  };
+  const auto passString = [&] {
+    if (end == p) return false;
+    std::size_t n = *p++;
+    if (n == 255) {
+      if (end - p < 2) return false;
+      n = LoadU16(p);
+      p += 2;
+    }
+    return pass(n);
+  };
+  const auto passMoji = [&] { return pass(FixedSize(kMojiSize, version)) && passString() && passString(); };
+  bool whole;
+  switch (kind) {
+    case kKindSen:
+      whole = pass(FixedSize(kSenSize, version));
+      break;
+    case kKindEnko:
+      whole = pass(FixedSize(kEnkoSize, version));
+      break;
+    case kKindTen:
+      whole = passTen(lf);
+      break;
+    case kKindMoji:
+      whole = passMoji();
+      break;
+    case kKindBlock:
+      whole = pass(FixedSize(kBlockSize, version));
+      break;
+    case kKindSunpo:
+      whole = pass(lf ? 15 : 13) && pass(FixedSize(kSenSize, version)) && passMoji();
+      if (whole && version >= kDimensionExtensionVersion)
+        whole = pass(2) && pass(kSenSize) && pass(kSenSize) && passTen(true) && passTen(true) && passTen(true) &&
+                passTen(true);
+      break;
+    default: {  // kKindSolid
+      const bool colour = static_cast<std::size_t>(end - p) > 6 && LoadU16(p + 5) == kOwnColorPenColor;
+      whole = pass(FixedSize(kSolidSize, version)) && (!colour || pass(4));
+      break;
+    }
+  }
+  return whole ? p : nullptr;
 }
 
 // The records a listing load does not keep are passed over: the same pieces
@@ -256,6 +321,8 @@ inline bool PassRecord(TBodyContext& c, std::int32_t kind) {
       return PassTen(c, lf);
     case kKindMoji:
       return PassMoji(c);
+    case kKindBlock:
+      return c.In.Take(FixedSize(kBlockSize, c.Version)) != nullptr;
     case kKindSunpo: {
       if (c.In.Take(lf ? 15 : 13) == nullptr || c.In.Take(FixedSize(kSenSize, c.Version)) == nullptr ||
           !PassMoji(c))
@@ -323,13 +390,52 @@ void FinishList(std::vector<TRecord>& list, std::int32_t count, bool readToEnd, 
   if (attempts > 0) list.resize(static_cast<std::size_t>((attempts - 1) / step + 1) * static_cast<std::size_t>(step));
 }
 
+// The listing's pass over the records of a list that lie whole in the
+// input's window, from the cursor on: short class references to known
+// classes only (anything else, and a record that reaches past the window,
+// is left to the reading one record at a time, which may fail there).
+// Insertions are kept unless the load is for the names alone; the others
+// only counted. Returns the objects taken.
+template <class TLists>
+std::int32_t PassInWindow(TBodyContext& c, TLists& lists, std::int32_t taken, std::int32_t count) {
+  const std::uint8_t* p = c.In.Cursor();
+  const std::uint8_t* const end = c.In.WindowEnd();
+  const std::int32_t version = c.Version;
+  const bool lf = version >= kLongFormVersion;
+  const std::size_t blockSize = FixedSize(kBlockSize, version);
+  const bool keepInsertions = c.Kept == TKeptRecords::Insertions;
+  std::int32_t* const counts[8] = {nullptr,          &lists.SenCount,   &lists.EnkoCount,  &lists.TenCount,
+                                   &lists.MojiCount, &lists.SunpoCount, &lists.SolidCount, &lists.BlockCount};
+  while (taken < count && end - p >= 2) {
+    const std::uint16_t tag = LoadU16(p);
+    if (tag < 0x8000 || tag == 0xFFFF) break;
+    const std::int32_t kind = c.Classes.KindOf(tag - 0x8000u);
+    if (kind == kKindNone) break;
+    const std::uint8_t* next;
+    if (kind == kKindBlock && keepInsertions) {
+      if (static_cast<std::size_t>(end - p) - 2 < blockSize) break;
+      DecodeBlock(p + 2, lf, lists.Block.emplace_back());
+      next = p + 2 + blockSize;
+    } else {
+      next = PassedRecordEnd(kind, p + 2, end, version);
+      if (next == nullptr) break;
+    }
+    ++*counts[kind];
+    p = next;
+    ++taken;
+    ++c.Classes.NextMapIndex;
+  }
+  c.In.Advance(p);
+  return taken;
+}
+
 // Reads count objects into lists (its kind lists are empty; with keepAll its
 // order list already holds count entries); unless keepAll, only the
-// insertions are kept, the other records are passed over and no order is
-// kept. Returns false when the
-// body reading must end: a failed tag read, or any read failure (the next
-// tag read would fail as well); failedKind then names the kind whose object
-// failed, or 0.
+// insertions are kept (and not even they in a load for the names alone),
+// the other records are passed over and no order is kept. Returns false
+// when the body reading must end: a failed tag read, or any read failure
+// (the next tag read would fail as well); failedKind then names the kind
+// whose object failed, or 0.
 template <class TLists>
 bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TListSteps& steps, bool keepAll,
                  std::int32_t& failedKind) {
@@ -338,6 +444,10 @@ bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TList
   TEntJwwIndex* const order = keepAll ? lists.Order.data() : nullptr;
   failedKind = kKindNone;
   while (taken < count) {
+    if (!keepAll) {
+      taken = PassInWindow(c, lists, taken, count);
+      if (taken == count) break;
+    }
     const std::int32_t kind = ReadClassTag(c.In, c.Classes, c.EntityTags);
     if (c.In.Failed()) return false;
     // An unrecognised class: nothing of the object can be passed over, so
@@ -366,8 +476,12 @@ bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TList
           if (PassRecord(c, kKindSolid)) ++lists.SolidCount;
           break;
         default:
-          ReadGuarded(lists.Block, lists.BlockCount, kind, order, written,
-                      [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
+          if (c.Kept == TKeptRecords::Names) {
+            if (PassRecord(c, kKindBlock)) ++lists.BlockCount;
+          } else {
+            ReadGuarded(lists.Block, lists.BlockCount, kind, order, written,
+                        [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
+          }
           break;
       }
     } else {
@@ -424,7 +538,7 @@ void FinishLists(TLists& lists, bool readToEnd, std::int32_t failedKind, const T
     FinishList(lists.Sunpo, lists.SunpoCount, readToEnd, failedKind == kKindSunpo, t);
     FinishList(lists.Solid, lists.SolidCount, readToEnd, failedKind == kKindSolid, o);
   }
-  FinishList(lists.Block, lists.BlockCount, readToEnd, failedKind == kKindBlock, o);
+  if (kept != TKeptRecords::Names) FinishList(lists.Block, lists.BlockCount, readToEnd, failedKind == kKindBlock, o);
 }
 
 // Moves a staged list into its definition with an allocation of its exact
@@ -476,7 +590,7 @@ bool ReadEntityObjects(TBodyContext& c, TLists& lists, std::int32_t count, const
     ReserveFor(lists.Sunpo, count, remaining, kKindSunpo);
     ReserveFor(lists.Solid, count, remaining, kKindSolid);
   }
-  ReserveFor(lists.Block, count, remaining, kKindBlock);
+  if (c.Kept != TKeptRecords::Names) ReserveFor(lists.Block, count, remaining, kKindBlock);
   std::int32_t failedKind = kKindNone;
   const bool ok = ReadObjects(c, lists, count, steps, keepAll, failedKind);
   FinishLists(lists, ok, failedKind, steps, c.Kept);

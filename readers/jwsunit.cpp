@@ -65,6 +65,10 @@ bool TJwsData::LoadListingFromBytes(const void* data, std::size_t size) {
   return LoadBytes(data, size, TKeptRecords::Insertions);
 }
 
+bool TJwsData::LoadNamesFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Names); }
+
+bool TJwsData::LoadNamesFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::Names); }
+
 bool TJwsData::LoadFile(const std::string& path, TKeptRecords kept) {
   Reset();
   platform::InputFile file;
@@ -111,7 +115,10 @@ bool TJwsData::Load(ArchiveInput& in, TKeptRecords kept) {
     in.Fail();
   }
   in.NoteLostBytes();
-  BuildBlockTree();
+  if (kept == TKeptRecords::Names)
+    LeaveUnmarked(*this);
+  else
+    BuildBlockTree();
   if (in.Failed()) {
     FailOffset_ = in.FailOffset();
     return false;

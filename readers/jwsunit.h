@@ -34,6 +34,13 @@ class TJwsData {
   // read. Code that draws the records needs LoadFromFile.
   bool LoadListingFromFile(const std::string& path);
   bool LoadListingFromBytes(const void* data, std::size_t size);
+  // A load for the rows alone: read and checked as LoadListingFromFile reads,
+  // with the same result, failure offset and definitions (headers, names,
+  // counts), but no entity record is kept, not even an insertion, and no
+  // block tree is built (TKeptRecords::Names): the tree stays empty and
+  // every definition unmarked, as after Reset.
+  bool LoadNamesFromFile(const std::string& path);
+  bool LoadNamesFromBytes(const void* data, std::size_t size);
   void Reset();
   void Clear();
 

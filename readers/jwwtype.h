@@ -125,7 +125,8 @@ enum TEntJwwKind : std::int32_t {
 // lists stay empty too, since their entries would point into lists that hold
 // nothing (a million-entity drawing's order list alone is 8 MB of fresh
 // memory, the largest part of what a listing touched).
-enum class TKeptRecords { All, Insertions };
+// A load for the rows alone keeps no record at all, and builds no tree.
+enum class TKeptRecords { All, Insertions, Names };
 
 // An order list and the seven kind lists with their counts. Each count is
 // authoritative: a list may be longer (it grows in steps) and the elements

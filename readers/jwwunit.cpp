@@ -76,6 +76,10 @@ bool TJwwData::LoadListingFromBytes(const void* data, std::size_t size) {
   return LoadBytes(data, size, TKeptRecords::Insertions);
 }
 
+bool TJwwData::LoadNamesFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Names); }
+
+bool TJwwData::LoadNamesFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::Names); }
+
 bool TJwwData::LoadFile(const std::string& path, TKeptRecords kept) {
   Reset();
   platform::InputFile file;
@@ -101,7 +105,10 @@ bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
   in.NoteLostBytes();
   if (in.Failed()) {
     FailOffset_ = in.FailOffset();
-    BuildBlockTree();
+    if (kept == TKeptRecords::Names)
+      LeaveUnmarked(*this);
+    else
+      BuildBlockTree();
     return false;
   }
   // Too old a version: nothing after the version number is read, and no tree built.
@@ -116,7 +123,10 @@ bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
     in.Fail();
   }
   in.NoteLostBytes();
-  BuildBlockTree();
+  if (kept == TKeptRecords::Names)
+    LeaveUnmarked(*this);
+  else
+    BuildBlockTree();
   // Any read failure makes the load fail, also one inside the very last
   // object, which the per-object guard alone would let pass.
   if (in.Failed()) {

@@ -1,7 +1,8 @@
-// The listing load against the full load: over every kind of fixture drawing,
-// the real drawings and a sweep of cut and damaged drawings, both give the
-// same load result, failure offset, definitions, block tree and used marks,
-// while the listing keeps no records of the kinds it drops.
+// The listing load and the load for the names against the full load: over
+// every kind of fixture drawing, the real drawings and a sweep of cut and
+// damaged drawings, they give the same load result, failure offset and
+// definitions, the listing also the same block tree and used marks, while
+// neither keeps records of the kinds it drops.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,10 +60,11 @@ void CompareBase(Differ& d, const TEntJwwBase& a, const TEntJwwBase& b, std::int
   d.Same(a.Flags, b.Flags, "base flags", at);
 }
 
-// Counts and insertions as the full load has them; the listing's other kind
-// lists and its order list hold nothing, not even room.
+// Counts and insertions as the full load has them (a load for the names
+// keeps no insertion either); the listing's other kind lists and its order
+// list hold nothing, not even room.
 template <class TLists>
-void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int64_t at) {
+void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int64_t at, TKeptRecords kept) {
   d.Same(full.SenCount, listing.SenCount, "line count", at);
   d.Same(full.EnkoCount, listing.EnkoCount, "arc count", at);
   d.Same(full.TenCount, listing.TenCount, "point count", at);
@@ -70,7 +72,11 @@ void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int
   d.Same(full.SunpoCount, listing.SunpoCount, "dimension count", at);
   d.Same(full.SolidCount, listing.SolidCount, "solid count", at);
   d.Same(full.BlockCount, listing.BlockCount, "insertion count", at);
-  d.Same(full.Block.size(), listing.Block.size(), "insertion list length", at);
+  if (kept == TKeptRecords::Names) {
+    d.Holds(listing.Block.capacity() == 0, "a load for the names holds insertions", at);
+  } else {
+    d.Same(full.Block.size(), listing.Block.size(), "insertion list length", at);
+  }
   for (std::size_t i = 0; i < full.Block.size() && i < listing.Block.size(); ++i) {
     const TEntJwwBlock &a = full.Block[i], &b = listing.Block[i];
     CompareBase(d, a.Base, b.Base, at);
@@ -92,18 +98,22 @@ std::int32_t StoredDefCount(const TJwsData& r) { return r.StoredDefCount; }
 std::int32_t StoredEntityCount(const TJwwData& r) { return r.Header.EntityCount; }
 std::int32_t StoredEntityCount(const TJwsData& r) { return r.EntityCount; }
 
-// The first difference between a full and a listing load, or "".
+// The first difference between a full load and a listing load (kept:
+// Insertions) or a load for the names (kept: Names, which builds no tree and
+// marks no definition), or "".
 template <class TReader>
-std::string Difference(const TReader& full, bool fullOk, const TReader& listing, bool listingOk) {
+std::string Difference(const TReader& full, bool fullOk, const TReader& listing, bool listingOk,
+                       TKeptRecords kept = TKeptRecords::Insertions) {
   Differ d;
+  const bool names = kept == TKeptRecords::Names;
   d.Same(fullOk, listingOk, "load result");
   d.Same(full.FailOffset(), listing.FailOffset(), "failure offset");
-  d.Same(full.BlockTreeCut(), listing.BlockTreeCut(), "tree cut");
+  d.Same(names ? false : full.BlockTreeCut(), listing.BlockTreeCut(), "tree cut");
   d.Same(StoredEntityCount(full), StoredEntityCount(listing), "stored entity count");
   d.Same(StoredDefCount(full), StoredDefCount(listing), "stored definition count");
   d.Same(full.BlockDefCount, listing.BlockDefCount, "definition count");
   d.Same(full.BlockDef.size(), listing.BlockDef.size(), "definition list length");
-  CompareLists(d, full.Entities, listing.Entities, -1);
+  CompareLists(d, full.Entities, listing.Entities, -1, kept);
   for (std::size_t i = 0; i < full.BlockDef.size() && i < listing.BlockDef.size(); ++i) {
     const auto &a = full.BlockDef[i], &b = listing.BlockDef[i];
     const auto at = static_cast<std::int64_t>(i);
@@ -113,13 +123,13 @@ std::string Difference(const TReader& full, bool fullOk, const TReader& listing,
     d.Same(a.Stamp, b.Stamp, "definition stamp", at);
     d.Same(a.Name, b.Name, "definition name", at);
     d.Same(a.EntityCount, b.EntityCount, "definition entity count", at);
-    d.Same(a.Used, b.Used, "definition used mark", at);
-    d.Same(a.UseNumber, b.UseNumber, "definition use number", at);
-    CompareLists(d, a.Entities, b.Entities, at);
+    d.Same(names ? std::uint8_t{0} : a.Used, b.Used, "definition used mark", at);
+    d.Same(names ? -1 : a.UseNumber, b.UseNumber, "definition use number", at);
+    CompareLists(d, a.Entities, b.Entities, at, kept);
   }
-  d.Same(full.UsedDefCount, listing.UsedDefCount, "used definition count");
-  d.Same(full.BlockTreeCount, listing.BlockTreeCount, "tree node count");
-  d.Same(full.BlockTree.size(), listing.BlockTree.size(), "tree length");
+  d.Same(names ? 0 : full.UsedDefCount, listing.UsedDefCount, "used definition count");
+  d.Same(names ? 0 : full.BlockTreeCount, listing.BlockTreeCount, "tree node count");
+  d.Same(names ? 0 : full.BlockTree.size(), listing.BlockTree.size(), "tree length");
   for (std::size_t i = 0; i < full.BlockTree.size() && i < listing.BlockTree.size(); ++i) {
     const TEntJwwBlockTree &a = full.BlockTree[i], &b = listing.BlockTree[i];
     const auto at = static_cast<std::int64_t>(i);
@@ -283,18 +293,23 @@ std::vector<Input> Inputs() {
 }
 
 template <class TReader>
-std::string LoadBoth(const Input& in) {
-  TReader full, listing;
-  bool fullOk, listingOk;
+std::string LoadAll(const Input& in) {
+  TReader full, listing, names;
+  bool fullOk, listingOk, namesOk;
   if (in.path.empty()) {
     fullOk = full.LoadFromBytes(in.bytes.data(), in.bytes.size());
     listingOk = listing.LoadListingFromBytes(in.bytes.data(), in.bytes.size());
+    namesOk = names.LoadNamesFromBytes(in.bytes.data(), in.bytes.size());
   } else {
     fullOk = full.LoadFromFile(in.path);
     listingOk = listing.LoadListingFromFile(in.path);
+    namesOk = names.LoadNamesFromFile(in.path);
     if (!fullOk) return "a real drawing did not load";
   }
-  return Difference(full, fullOk, listing, listingOk);
+  std::string diff = Difference(full, fullOk, listing, listingOk);
+  if (!diff.empty()) return "listing: " + diff;
+  diff = Difference(full, fullOk, names, namesOk, TKeptRecords::Names);
+  return diff.empty() ? diff : "names: " + diff;
 }
 
 TEST(ListingLoad, GivesWhatTheFullLoadGivesOverEveryDrawing) {
@@ -303,7 +318,7 @@ TEST(ListingLoad, GivesWhatTheFullLoadGivesOverEveryDrawing) {
   int differing = 0, real = 0;
   for (const Input& in : inputs) {
     real += !in.path.empty();
-    const std::string diff = in.jws ? LoadBoth<TJwsData>(in) : LoadBoth<TJwwData>(in);
+    const std::string diff = in.jws ? LoadAll<TJwsData>(in) : LoadAll<TJwwData>(in);
     if (!diff.empty() && ++differing <= 10) ADD_FAILURE() << in.label << ": " << diff;
   }
   EXPECT_EQ(differing, 0);
@@ -350,20 +365,22 @@ TEST(ListingLoad, LargeDrawingsReadFromTheirFilesGiveWhatTheirBytesGive) {
       SCOPED_TRACE(std::string(jws ? "JWS" : "JWW") + " cut at " + std::to_string(cut));
       const std::vector<std::uint8_t> bytes = w.Prefix(cut);
       const fx::TempFile file(bytes, jws ? "large.jws" : "large.jww");
-      auto check = [&](auto& fromBytes, auto& fromFile, auto& listing) {
+      auto check = [&](auto& fromBytes, auto& fromFile, auto& listing, auto& names) {
         const bool bytesOk = fromBytes.LoadFromBytes(bytes.data(), bytes.size());
         const bool fileOk = fromFile.LoadFromFile(file.Path());
         EXPECT_EQ(FullLoadSummary(fromFile, fileOk), FullLoadSummary(fromBytes, bytesOk));
         EXPECT_EQ(fileOk, cut == w.Bytes.size());
         const bool listingOk = listing.LoadListingFromFile(file.Path());
         EXPECT_EQ(Difference(fromBytes, bytesOk, listing, listingOk), "");
+        const bool namesOk = names.LoadNamesFromFile(file.Path());
+        EXPECT_EQ(Difference(fromBytes, bytesOk, names, namesOk, TKeptRecords::Names), "");
       };
       if (jws) {
-        TJwsData a, b, c;
-        check(a, b, c);
+        TJwsData a, b, c, d;
+        check(a, b, c, d);
       } else {
-        TJwwData a, b, c;
-        check(a, b, c);
+        TJwwData a, b, c, d;
+        check(a, b, c, d);
       }
     }
   }
@@ -424,15 +441,18 @@ TEST(ListingLoad, ReadDrawingChoosesTheDepth) {
   const Seen byDefault = read();
   const Seen full = read(TLoadDepth::Full);
   const Seen listing = read(TLoadDepth::Listing);
+  const Seen names = read(TLoadDepth::Names);
   EXPECT_EQ(byDefault.lines, 2u);
   EXPECT_EQ(full.lines, 2u);
   EXPECT_EQ(listing.lines, 0u);
   EXPECT_EQ(listing.lineCount, 2);
-  for (const Seen* s : {&byDefault, &full, &listing}) {
+  EXPECT_EQ(names.lines, 0u);
+  EXPECT_EQ(names.lineCount, 2);
+  for (const Seen* s : {&byDefault, &full, &listing, &names}) {
     EXPECT_EQ(s->names, (std::vector<std::string>{"one", "two"}));
     EXPECT_TRUE(s->outcome.Probed);
     EXPECT_TRUE(s->outcome.Loaded);
-    EXPECT_EQ(s->treeNodes, 1);
+    EXPECT_EQ(s->treeNodes, s == &names ? 0 : 1);
   }
 }
 
