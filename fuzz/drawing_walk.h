@@ -26,12 +26,19 @@ namespace fuzz_detail {
 }
 
 // Every count within its list; after a listing load the lists of the
-// dropped kinds hold nothing at all.
+// dropped kinds hold nothing at all, after a load for the names no list
+// holds anything.
 template <class TLists>
 void CheckLists(const TLists& l, TKeptRecords kept) {
   auto fits = [](std::int32_t count, std::size_t length) {
     return count >= 0 && static_cast<std::size_t>(count) <= length;
   };
+  if (kept == TKeptRecords::Names) {
+    if (!l.Block.empty() || !l.Sen.empty() || !l.Enko.empty() || !l.Ten.empty() || !l.Moji.empty() ||
+        !l.Sunpo.empty() || !l.Solid.empty() || !l.Order.empty())
+      Broken("a load for the names kept a record");
+    return;
+  }
   if (!fits(l.BlockCount, l.Block.size())) Broken("the insertion count runs past its list");
   if (kept == TKeptRecords::Insertions) {
     if (!l.Sen.empty() || !l.Enko.empty() || !l.Ten.empty() || !l.Moji.empty() || !l.Sunpo.empty() || !l.Solid.empty())
@@ -124,6 +131,24 @@ void CheckListingMatches(const TLoadSummary& full, const TReader& listing, bool 
     Broken("the block tree of the listing load differs from the full load's");
 }
 
+// What a load for the names of the same bytes must give again: the load
+// result, failure offset and names; no tree and no used marks.
+template <class TReader>
+void CheckNamesMatch(const TLoadSummary& full, const TReader& names, bool namesOk) {
+  using fuzz_detail::Broken;
+  TLoadSummary got;
+  Summarize(names, namesOk, got);
+  if (full.Ok != got.Ok || full.FailOffset != got.FailOffset)
+    Broken("the load for the names ends otherwise than the full load");
+  if (full.Names != got.Names) Broken("a name of the load for the names differs from the full load's");
+  if (got.TreeCut || !got.Tree.empty() || got.UsedDefCount != 0) Broken("the load for the names built a tree");
+  for (std::size_t i = 0; i + 3 < got.Definitions.size() && i + 3 < full.Definitions.size(); i += 4) {
+    if (got.Definitions[i] != 0 || got.Definitions[i + 1] != -1) Broken("the load for the names marked a definition");
+    if (got.Definitions[i + 2] != full.Definitions[i + 2] || got.Definitions[i + 3] != full.Definitions[i + 3])
+      Broken("a definition's counts in the load for the names differ from the full load's");
+  }
+}
+
 // The input as a file, so that the loads open, view and read it as the
 // programs do their drawings: one file in memory (memfd), rewritten for
 // every input and named by its /proc/self/fd path.
@@ -141,7 +166,8 @@ inline const std::string& InputFileHolding(const std::uint8_t* data, std::size_t
 }
 
 // One fuzz input for a reader kind: loaded in full and walked, then loaded
-// for listing, walked and held against the full load, both from the input
+// for listing and for the names, each walked and held against the full
+// load, all from the input
 // as a file (the fuzz build reads every file from its view, see
 // readers/archive_input.cpp). The reader and the summary are the caller's
 // statics, reused for every input as a search run reuses its readers.
@@ -156,5 +182,9 @@ void FuzzBothLoads(TReader& reader, TLoadSummary& full, const std::uint8_t* data
   seen = WalkLoadedDrawing(reader, TKeptRecords::Insertions);
   (void)seen;
   CheckListingMatches(full, reader, listingOk);
+  reader.Clear();
+  const bool namesOk = reader.LoadNamesFromFile(path);
+  seen = WalkLoadedDrawing(reader, TKeptRecords::Names);
+  CheckNamesMatch(full, reader, namesOk);
   reader.Clear();
 }

@@ -404,29 +404,61 @@ std::int32_t PassInWindow(TBodyContext& c, TLists& lists, std::int32_t taken, st
   const bool lf = version >= kLongFormVersion;
   const std::size_t blockSize = FixedSize(kBlockSize, version);
   const bool keepInsertions = c.Kept == TKeptRecords::Insertions;
-  std::int32_t* const counts[8] = {nullptr,          &lists.SenCount,   &lists.EnkoCount,  &lists.TenCount,
-                                   &lists.MojiCount, &lists.SunpoCount, &lists.SolidCount, &lists.BlockCount};
-  while (taken < count && end - p >= 2) {
+  // Records of one fixed size, a point's tail and a solid's own colour
+  // aside, are measured from a table rather than through a jump on the
+  // kind, which the processor cannot foresee from one record to the next.
+  std::size_t fixed[8] = {0,
+                          FixedSize(kSenSize, version),
+                          FixedSize(kEnkoSize, version),
+                          lf ? kTenSize : kTenSize - 2,
+                          0,
+                          0,
+                          FixedSize(kSolidSize, version),
+                          keepInsertions ? 0 : blockSize};
+  std::uint32_t measured = (1u << kKindSen) | (1u << kKindEnko) | (1u << kKindTen) | (1u << kKindSolid);
+  if (!keepInsertions) measured |= 1u << kKindBlock;
+  // The class table does not change here (a new class leaves the pass), so
+  // its copy and the counts stay in registers.
+  const TClassTable classes = c.Classes;
+  std::int32_t counted[8] = {};
+  std::int32_t objects = 0;
+  while (taken + objects < count && end - p >= 2) {
     const std::uint16_t tag = LoadU16(p);
     if (tag < 0x8000 || tag == 0xFFFF) break;
-    const std::int32_t kind = c.Classes.KindOf(tag - 0x8000u);
+    const std::int32_t kind = classes.KindOf(tag - 0x8000u);
     if (kind == kKindNone) break;
+    const std::uint8_t* const body = p + 2;
+    const std::size_t left = static_cast<std::size_t>(end - body);
     const std::uint8_t* next;
-    if (kind == kKindBlock && keepInsertions) {
-      if (static_cast<std::size_t>(end - p) - 2 < blockSize) break;
-      DecodeBlock(p + 2, lf, lists.Block.emplace_back());
-      next = p + 2 + blockSize;
+    if ((measured >> kind) & 1u) {
+      // Every fixed part holds the header's pen style (byte 4) and colour (5, 6).
+      if (left < 7) break;
+      const std::size_t size = fixed[kind] + (kind == kKindTen && body[4] == kPointTailPenStyle ? kTenTailSize : 0) +
+                               (kind == kKindSolid && LoadU16(body + 5) == kOwnColorPenColor ? 4 : 0);
+      if (left < size) break;
+      next = body + size;
+    } else if (kind == kKindBlock) {
+      if (left < blockSize) break;
+      DecodeBlock(body, lf, lists.Block.emplace_back());
+      next = body + blockSize;
     } else {
-      next = PassedRecordEnd(kind, p + 2, end, version);
+      next = PassedRecordEnd(kind, body, end, version);
       if (next == nullptr) break;
     }
-    ++*counts[kind];
+    ++counted[kind];
     p = next;
-    ++taken;
-    ++c.Classes.NextMapIndex;
+    ++objects;
   }
+  lists.SenCount += counted[kKindSen];
+  lists.EnkoCount += counted[kKindEnko];
+  lists.TenCount += counted[kKindTen];
+  lists.MojiCount += counted[kKindMoji];
+  lists.SunpoCount += counted[kKindSunpo];
+  lists.SolidCount += counted[kKindSolid];
+  lists.BlockCount += counted[kKindBlock];
+  c.Classes.NextMapIndex += static_cast<std::uint32_t>(objects);
   c.In.Advance(p);
-  return taken;
+  return taken + objects;
 }
 
 // Reads count objects into lists (its kind lists are empty; with keepAll its
