@@ -418,15 +418,28 @@ std::int32_t PassInWindow(TBodyContext& c, TLists& lists, std::int32_t taken, st
   std::uint32_t measured = (1u << kKindSen) | (1u << kKindEnko) | (1u << kKindTen) | (1u << kKindSolid);
   if (!keepInsertions) measured |= 1u << kKindBlock;
   // The class table does not change here (a new class leaves the pass), so
-  // its copy and the counts stay in registers.
+  // its copy and the counts stay in registers. Each record's place hangs on
+  // the one before, through its tag's kind: the kind is looked up by the
+  // low byte of the map index, one load, and checked against the table
+  // after; the few map indexes whose low bytes two classes share take the
+  // full comparison.
   const TClassTable classes = c.Classes;
+  constexpr std::uint8_t kShared = 0xFF;
+  std::uint8_t kindByLowByte[256] = {};
+  for (std::int32_t k = kKindSen; k <= kKindBlock; ++k) {
+    if (classes.Slot[k] == 0) continue;
+    std::uint8_t& e = kindByLowByte[classes.Slot[k] & 0xFFu];
+    e = e == 0 ? static_cast<std::uint8_t>(k) : kShared;
+  }
   std::int32_t counted[8] = {};
   std::int32_t objects = 0;
   while (taken + objects < count && end - p >= 2) {
     const std::uint16_t tag = LoadU16(p);
     if (tag < 0x8000 || tag == 0xFFFF) break;
-    const std::int32_t kind = classes.KindOf(tag - 0x8000u);
-    if (kind == kKindNone) break;
+    const std::uint32_t mapIndex = tag - 0x8000u;
+    std::int32_t kind = kindByLowByte[mapIndex & 0xFFu];
+    if (kind == kShared) kind = classes.KindOf(mapIndex);
+    if (kind == kKindNone || classes.Slot[kind] != mapIndex) break;
     const std::uint8_t* const body = p + 2;
     const std::size_t left = static_cast<std::size_t>(end - body);
     const std::uint8_t* next;
