@@ -56,12 +56,14 @@ template <class OnLoaded, class OnBlock>
 TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const std::string& path, OnLoaded onLoaded,
                             OnBlock onBlock, TLoadDepth depth = TLoadDepth::Full) {
   TDrawingOutcome outcome;
-  auto run = [&](auto& reader, bool probed) {
-    if (probed) {
+  const TKeptRecords kept = depth == TLoadDepth::Full      ? TKeptRecords::All
+                            : depth == TLoadDepth::Listing ? TKeptRecords::Insertions
+                                                           : TKeptRecords::Names;
+  auto run = [&](auto& reader) {
+    bool loaded = false;
+    if (reader.ProbeAndLoad(path, kept, loaded)) {
       outcome.Probed = true;
-      outcome.Loaded = depth == TLoadDepth::Full      ? reader.LoadFromFile(path)
-                       : depth == TLoadDepth::Listing ? reader.LoadListingFromFile(path)
-                                                      : reader.LoadNamesFromFile(path);
+      outcome.Loaded = loaded;
       outcome.FailOffset = reader.FailOffset();
       outcome.TreeCut = reader.BlockTreeCut();
       outcome.TreeOutOfMemory = reader.BlockTreeOutOfMemory();
@@ -78,7 +80,7 @@ TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const s
     }
     reader.Clear();
   };
-  if (kind == TDrawingKind::Jww) run(readers.Jww, readers.Jww.IsJwwFile(path));
-  if (kind == TDrawingKind::Jws) run(readers.Jws, readers.Jws.IsJwsFile(path));
+  if (kind == TDrawingKind::Jww) run(readers.Jww);
+  if (kind == TDrawingKind::Jws) run(readers.Jws);
   return outcome;
 }

@@ -28,6 +28,8 @@ class InputFile {
   // Reads up to n bytes; returns how many were delivered. Fewer than n only
   // at the end of the file or on a device error.
   std::size_t Read(void* dst, std::size_t n);
+  // Reading starts again at the first byte; false when the file cannot go back.
+  bool Rewind();
 
   // The file's first Size() bytes as a read-only view that lasts until
   // Close, or nullptr where the file cannot be viewed so (an empty file, not

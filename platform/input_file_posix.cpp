@@ -137,6 +137,10 @@ std::size_t InputFile::Read(void* dst, std::size_t n) {
   return done;
 }
 
+bool InputFile::Rewind() {
+  return handle_ != -1 && ::lseek(static_cast<int>(handle_), 0, SEEK_SET) == 0;
+}
+
 const std::uint8_t* InputFile::Map() {
   if (view_ != nullptr) return view_;
   if (!viewable_ || size_ == 0 || size_ > SIZE_MAX / 2 || !InstallBusHandler()) return nullptr;

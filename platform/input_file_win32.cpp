@@ -46,6 +46,11 @@ void InputFile::Close() {
   viewable_ = false;
 }
 
+bool InputFile::Rewind() {
+  LARGE_INTEGER start{};
+  return handle_ != -1 && ::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), start, nullptr, FILE_BEGIN) != 0;
+}
+
 std::size_t InputFile::Read(void* dst, std::size_t n) {
   if (handle_ == -1) return 0;
   auto* out = static_cast<char*>(dst);

@@ -69,6 +69,20 @@ bool TJwsData::LoadNamesFromFile(const std::string& path) { return LoadFile(path
 
 bool TJwsData::LoadNamesFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::Names); }
 
+bool TJwsData::ProbeAndLoad(const std::string& path, TKeptRecords kept, bool& loaded) {
+  loaded = false;
+  platform::InputFile file;
+  if (!file.Open(path)) return false;
+  char head[7];
+  if (file.Read(head, sizeof head) != sizeof head || std::memcmp(head, kJwsSignature, sizeof head) != 0 || !file.Rewind())
+    return false;
+  Reset();
+  Input_.AttachFile(file);
+  loaded = Load(Input_, kept);
+  Input_.Detach();
+  return true;
+}
+
 bool TJwsData::LoadFile(const std::string& path, TKeptRecords kept) {
   Reset();
   platform::InputFile file;

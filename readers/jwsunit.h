@@ -41,6 +41,12 @@ class TJwsData {
   // every definition unmarked, as after Reset.
   bool LoadNamesFromFile(const std::string& path);
   bool LoadNamesFromBytes(const void* data, std::size_t size);
+  // IsJwsFile and, when it says true, the load that keeps what kept says
+  // (All: LoadFromFile, Insertions: LoadListingFromFile, Names:
+  // LoadNamesFromFile), on one opening of the file: a run over thousands of
+  // small drawings would otherwise open, examine and close each twice.
+  // Returns what the probe says; loaded then says what the load returned.
+  bool ProbeAndLoad(const std::string& path, TKeptRecords kept, bool& loaded);
   void Reset();
   void Clear();
 

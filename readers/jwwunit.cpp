@@ -80,6 +80,20 @@ bool TJwwData::LoadNamesFromFile(const std::string& path) { return LoadFile(path
 
 bool TJwwData::LoadNamesFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::Names); }
 
+bool TJwwData::ProbeAndLoad(const std::string& path, TKeptRecords kept, bool& loaded) {
+  loaded = false;
+  platform::InputFile file;
+  if (!file.Open(path)) return false;
+  char head[8];
+  if (file.Read(head, sizeof head) != sizeof head || std::memcmp(head, kJwwSignature, sizeof head) != 0 || !file.Rewind())
+    return false;
+  Reset();
+  Input_.AttachFile(file);
+  loaded = Load(Input_, kept);
+  Input_.Detach();
+  return true;
+}
+
 bool TJwwData::LoadFile(const std::string& path, TKeptRecords kept) {
   Reset();
   platform::InputFile file;

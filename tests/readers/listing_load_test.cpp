@@ -407,6 +407,72 @@ TEST(ListingLoad, AfterAFullLoadHoldsNoRecordOfIt) {
   EXPECT_EQ(r.BlockTreeCount, 1 + 1);  // the drawing's insertion, then the definition's own (a cycle, a leaf)
 }
 
+// The probe and the load on one opening of the file: a file that is not
+// there, too short for the signature or with another signature is not
+// loaded (and the reader keeps what it held); a drawing is, whole or cut,
+// at each depth, and gives what the probe and the load one after the other
+// give. The file is read from its first byte although the probe read some.
+template <class TReader>
+void CheckProbeAndLoad(bool jws) {
+  fx::DrawingBody body;
+  body.Entities = {fx::Insertion(1), fx::Line(0, 0, 1, 1)};
+  body.Definitions = {fx::Definition(1, "door", EveryKind(1))};
+  const fx::WrittenDrawing w = jws ? fx::WriteJws(700, body) : fx::WriteJww(700, body);
+  std::vector<std::uint8_t> otherSignature = w.Bytes;
+  otherSignature[1] ^= 0x20;
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool probed;
+  } cases[] = {
+      {"a whole drawing", w.Bytes, true},
+      {"a cut drawing", w.Prefix(w.Bytes.size() - 10), true},
+      {"the signature alone", w.Prefix(jws ? 7 : 8), true},
+      {"a signature cut short", w.Prefix(jws ? 6 : 7), false},
+      {"another signature", otherSignature, false},
+      {"an empty file", {}, false},
+  };
+  for (const auto& c : cases) {
+    for (TKeptRecords kept : {TKeptRecords::All, TKeptRecords::Insertions, TKeptRecords::Names}) {
+      SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(static_cast<int>(kept)));
+      const fx::TempFile file(c.bytes, jws ? "d.jws" : "d.jww");
+      TReader apart, together;
+      bool probedApart;
+      if constexpr (std::is_same_v<TReader, TJwsData>)
+        probedApart = apart.IsJwsFile(file.Path());
+      else
+        probedApart = apart.IsJwwFile(file.Path());
+      ASSERT_EQ(probedApart, c.probed);
+      const bool loadedApart = !probedApart                       ? false
+                               : kept == TKeptRecords::All        ? apart.LoadFromFile(file.Path())
+                               : kept == TKeptRecords::Insertions ? apart.LoadListingFromFile(file.Path())
+                                                                  : apart.LoadNamesFromFile(file.Path());
+      ASSERT_TRUE(together.LoadFromBytes(w.Bytes.data(), w.Bytes.size()));  // something held before
+      bool loaded = true;
+      EXPECT_EQ(together.ProbeAndLoad(file.Path(), kept, loaded), c.probed);
+      EXPECT_EQ(loaded, loadedApart);
+      if (c.probed) {
+        EXPECT_EQ(together.FailOffset(), apart.FailOffset());
+        EXPECT_EQ(together.BlockDefCount, apart.BlockDefCount);
+        EXPECT_EQ(together.BlockTreeCount, apart.BlockTreeCount);
+        EXPECT_EQ(together.Entities.SenCount, apart.Entities.SenCount);
+      } else {
+        EXPECT_EQ(together.BlockDefCount, 1);  // not reset: nothing was loaded
+      }
+    }
+  }
+  TReader r;
+  bool loaded = true;
+  EXPECT_FALSE(r.ProbeAndLoad((fs::temp_directory_path() / "tessaro-no-such-drawing.jww").string(),
+                              TKeptRecords::Names, loaded));
+  EXPECT_FALSE(loaded);
+}
+
+TEST(ListingLoad, ProbeAndLoadOpenTheFileOnce) {
+  CheckProbeAndLoad<TJwwData>(false);
+  CheckProbeAndLoad<TJwsData>(true);
+}
+
 // The per-file step loads in full unless told otherwise, and gives the same
 // listed names and outcome at either depth.
 TEST(ListingLoad, ReadDrawingChoosesTheDepth) {
