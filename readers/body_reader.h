@@ -239,59 +239,71 @@ inline bool PassCountedString(ArchiveInput& in) {
 // lie whole in the input's window so, with one test of the bytes left per
 // piece and no failure to keep, and leaves the others, whose reading may
 // fail part-way, to PassRecord.
+// Passes pieces of bytes in place while they lie before End. Its steps are
+// forced inline: the pass over a text is called for every text of a
+// drawing, and a call per string costs more than the string.
+struct TPlaceCursor {
+  const std::uint8_t* P;
+  const std::uint8_t* End;
+
+  [[gnu::always_inline]] bool Pass(std::size_t n) {
+    if (static_cast<std::size_t>(End - P) < n) return false;
+    P += n;
+    return true;
+  }
+  [[gnu::always_inline]] bool PassTen(bool longForm) {
+    const bool tail = static_cast<std::size_t>(End - P) > 4 && P[4] == kPointTailPenStyle;
+    return Pass(longForm ? kTenSize : kTenSize - 2) && (!tail || Pass(kTenTailSize));
+  }
+  [[gnu::always_inline]] bool PassString() {
+    if (End == P) return false;
+    std::size_t n = *P++;
+    if (n == 255) {
+      if (End - P < 2) return false;
+      n = LoadU16(P);
+      P += 2;
+    }
+    return Pass(n);
+  }
+  [[gnu::always_inline]] bool PassMoji(std::int32_t version) {
+    return Pass(FixedSize(kMojiSize, version)) && PassString() && PassString();
+  }
+};
+
 inline const std::uint8_t* PassedRecordEnd(std::int32_t kind, const std::uint8_t* p, const std::uint8_t* end,
                                            std::int32_t version) {
   const bool lf = version >= kLongFormVersion;
-  const auto pass = [&](std::size_t n) {
-    if (static_cast<std::size_t>(end - p) < n) return false;
-    p += n;
-    return true;
-  };
-  const auto passTen = [&](bool longForm) {
-    const bool tail = static_cast<std::size_t>(end - p) > 4 && p[4] == kPointTailPenStyle;
-    return pass(longForm ? kTenSize : kTenSize - 2) && (!tail || pass(kTenTailSize));
-  };
-  const auto passString = [&] {
-    if (end == p) return false;
-    std::size_t n = *p++;
-    if (n == 255) {
-      if (end - p < 2) return false;
-      n = LoadU16(p);
-      p += 2;
-    }
-    return pass(n);
-  };
-  const auto passMoji = [&] { return pass(FixedSize(kMojiSize, version)) && passString() && passString(); };
+  TPlaceCursor at{p, end};
   bool whole;
   switch (kind) {
     case kKindSen:
-      whole = pass(FixedSize(kSenSize, version));
+      whole = at.Pass(FixedSize(kSenSize, version));
       break;
     case kKindEnko:
-      whole = pass(FixedSize(kEnkoSize, version));
+      whole = at.Pass(FixedSize(kEnkoSize, version));
       break;
     case kKindTen:
-      whole = passTen(lf);
+      whole = at.PassTen(lf);
       break;
     case kKindMoji:
-      whole = passMoji();
+      whole = at.PassMoji(version);
       break;
     case kKindBlock:
-      whole = pass(FixedSize(kBlockSize, version));
+      whole = at.Pass(FixedSize(kBlockSize, version));
       break;
     case kKindSunpo:
-      whole = pass(lf ? 15 : 13) && pass(FixedSize(kSenSize, version)) && passMoji();
+      whole = at.Pass(lf ? 15 : 13) && at.Pass(FixedSize(kSenSize, version)) && at.PassMoji(version);
       if (whole && version >= kDimensionExtensionVersion)
-        whole = pass(2) && pass(kSenSize) && pass(kSenSize) && passTen(true) && passTen(true) && passTen(true) &&
-                passTen(true);
+        whole = at.Pass(2) && at.Pass(kSenSize) && at.Pass(kSenSize) && at.PassTen(true) && at.PassTen(true) &&
+                at.PassTen(true) && at.PassTen(true);
       break;
     default: {  // kKindSolid
       const bool colour = static_cast<std::size_t>(end - p) > 6 && LoadU16(p + 5) == kOwnColorPenColor;
-      whole = pass(FixedSize(kSolidSize, version)) && (!colour || pass(4));
+      whole = at.Pass(FixedSize(kSolidSize, version)) && (!colour || at.Pass(4));
       break;
     }
   }
-  return whole ? p : nullptr;
+  return whole ? at.P : nullptr;
 }
 
 // The records a listing load does not keep are passed over: the same pieces
