@@ -39,10 +39,12 @@ struct TDrawingOutcome {
   bool TreeOutOfMemory = false;  // memory ran out while the block tree was built (see TBlockTreeResult)
 };
 
-// How deep a drawing is loaded: in full (every entity record, for drawing
-// the definitions), or for listing (the same definitions, tree and used
-// marks, of the records only the block insertions; see LoadListingFromFile).
-enum class TLoadDepth { Full, Listing };
+// How deep a drawing is loaded: in full (every entity record), for listing
+// (the same definitions, tree and used marks, of the records only the block
+// insertions; see LoadListingFromFile), or for drawing the definitions
+// (every record of the definitions, of the drawing's own list only the
+// insertions; see LoadDefinitionsFromFile).
+enum class TLoadDepth { Full, Listing, Definitions };
 
 // Reads one drawing with the reader of its kind, loaded to the given depth
 // (in full unless said). After the load, onLoaded sees the reader (TJwwData&
@@ -57,7 +59,9 @@ TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const s
   auto run = [&](auto& reader, bool probed) {
     if (probed) {
       outcome.Probed = true;
-      outcome.Loaded = depth == TLoadDepth::Full ? reader.LoadFromFile(path) : reader.LoadListingFromFile(path);
+      outcome.Loaded = depth == TLoadDepth::Full      ? reader.LoadFromFile(path)
+                       : depth == TLoadDepth::Listing ? reader.LoadListingFromFile(path)
+                                                      : reader.LoadDefinitionsFromFile(path);
       outcome.FailOffset = reader.FailOffset();
       outcome.TreeCut = reader.BlockTreeCut();
       outcome.TreeOutOfMemory = reader.BlockTreeOutOfMemory();

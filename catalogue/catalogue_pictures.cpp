@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -49,14 +50,16 @@ std::vector<std::string> WritePictures(const TReader& drawing, const std::vector
                                        const std::string& dir, TPictureClaims& claims) {
   std::vector<std::string> failures;
   TDrawingBudget budget;
+  std::optional<TDrawingPictureIndex> index;  // built for the first picture the drawing draws
   for (const TCatalogueDefinition& def : definitions) {
     if (!claims.Claim(def.Fingerprint)) continue;
+    if (!index) index.emplace(drawing);
     const std::filesystem::path path = std::filesystem::path(dir) / CataloguePicturePath(def.Fingerprint);
     TPreviewLimits limits;
     limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
     limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
     limits.MaxPolylinePoints = std::min(kPicturePoints, budget.Points);
-    const TBlockPreview preview = BuildBlockPreview(drawing, def.Index, limits);
+    const TBlockPreview preview = BuildBlockPreview(drawing, *index, def.Index, limits);
     std::size_t points = 0;
     for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
     Take(budget.Visits, preview.EntitiesVisited);

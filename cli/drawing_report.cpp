@@ -116,10 +116,12 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
         report.Blocks.push_back(std::move(name));
         return true;
       },
-      // Pictures and fingerprints take the entity records; the rows and the
-      // tree need only the definitions and the insertions, which the listing
-      // load keeps. The index keeps the fingerprints too.
-      request.SvgDir.empty() && !request.Catalogue && !request.Indexing ? TLoadDepth::Listing : TLoadDepth::Full);
+      // Pictures and fingerprints take the records of the definitions (the
+      // index keeps the fingerprints too); the rows and the tree need only
+      // the definitions and the insertions, which the listing load keeps.
+      // Nothing reads the drawing's own records but its insertions.
+      request.SvgDir.empty() && !request.Catalogue && !request.Indexing ? TLoadDepth::Listing
+                                                                         : TLoadDepth::Definitions);
   if (copyOutOfMemory) report.Outcome.TreeOutOfMemory = true;
   report.Unreadable = !report.Outcome.Probed && !platform::FileReadable(item.Path);
   if (identified) {

@@ -513,7 +513,9 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
   storedCount = count;
   const bool lf = c.Version >= kLongFormVersion;
   decltype(TDef::Entities) stage;
-  const bool keepAll = c.Kept == TKeptRecords::All;
+  // A load for the definitions keeps their records whole, as the full load does.
+  const TKeptRecords kept = c.Kept == TKeptRecords::Insertions ? TKeptRecords::Insertions : TKeptRecords::All;
+  const bool keepAll = kept == TKeptRecords::All;
   for (std::int32_t k = 1; k <= count; ++k) {
     TDef& def = defs[static_cast<std::size_t>(k - 1)];
     // The definition's tag does not steer its reading; a new class only uses
@@ -546,7 +548,7 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
     const bool ok = ReadObjects(c, stage, entityCount, kDefinitionListSteps, keepAll, failedKind);
     std::swap(stage.Order, def.Entities.Order);
     MoveStagedLists(stage, def.Entities);
-    FinishLists(def.Entities, ok, failedKind, kDefinitionListSteps, c.Kept);
+    FinishLists(def.Entities, ok, failedKind, kDefinitionListSteps, kept);
     if (!ok) return false;
   }
   return true;

@@ -65,6 +65,12 @@ bool TJwsData::LoadListingFromBytes(const void* data, std::size_t size) {
   return LoadBytes(data, size, TKeptRecords::Insertions);
 }
 
+bool TJwsData::LoadDefinitionsFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Definitions); }
+
+bool TJwsData::LoadDefinitionsFromBytes(const void* data, std::size_t size) {
+  return LoadBytes(data, size, TKeptRecords::Definitions);
+}
+
 bool TJwsData::LoadFile(const std::string& path, TKeptRecords kept) {
   Reset();
   platform::InputFile file;

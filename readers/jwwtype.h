@@ -118,12 +118,14 @@ enum TEntJwwKind : std::int32_t {
   kKindBlock = 7,
 };
 
-// Which entity records a load keeps. Both decode and check every stored byte
+// Which entity records a load keeps. All decode and check every stored byte
 // alike; a listing keeps of the records only the block insertions (what the
 // block tree reads), in the drawing and in every definition. The lists of the
 // other kinds stay empty while their counts and the order list say what was
-// read.
-enum class TKeptRecords { All, Insertions };
+// read. Definitions keeps every record of the block definitions (what their
+// pictures and fingerprints read) and of the drawing's own list only the
+// insertions.
+enum class TKeptRecords { All, Insertions, Definitions };
 
 // An order list and the seven kind lists with their counts. Each count is
 // authoritative: a list may be longer (it grows in steps) and the elements

@@ -32,6 +32,13 @@ class TJwwData {
   // read. Code that draws the records needs LoadFromFile.
   bool LoadListingFromFile(const std::string& path);
   bool LoadListingFromBytes(const void* data, std::size_t size);
+  // A load for drawing the block definitions: as the listing load, but every
+  // record of every definition is kept, as LoadFromFile keeps it
+  // (TKeptRecords::Definitions); only the drawing's own list keeps just its
+  // insertions. What the definitions draw, and their fingerprints, are those
+  // of the full load.
+  bool LoadDefinitionsFromFile(const std::string& path);
+  bool LoadDefinitionsFromBytes(const void* data, std::size_t size);
   void Reset();
   void Clear();
 

@@ -1,7 +1,9 @@
-// The listing load against the full load: over every kind of fixture drawing,
-// the real drawings and a sweep of cut and damaged drawings, both give the
-// same load result, failure offset, definitions, block tree and used marks,
-// while the listing keeps no records of the kinds it drops.
+// The listing load and the load for the definitions against the full load:
+// over every kind of fixture drawing, the real drawings and a sweep of cut
+// and damaged drawings, all give the same load result, failure offset,
+// definitions, block tree and used marks, while the listing keeps no records
+// of the kinds it drops and the load for the definitions keeps theirs as the
+// full load does (what they draw has the full load's fingerprints).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/search_step.h"
+#include "catalogue/fingerprint.h"
 #include "fixtures/drawing_writer.h"
 #include "platform/codepage.h"
 #include "readers/jwsunit.h"
@@ -60,9 +63,10 @@ void CompareBase(Differ& d, const TEntJwwBase& a, const TEntJwwBase& b, std::int
 }
 
 // Counts, order list and insertions as the full load has them; the listing's
-// other kind lists hold nothing, not even room.
+// other kind lists hold nothing, not even room, and lists kept whole are as
+// long as the full load's (their records are compared by fingerprint).
 template <class TLists>
-void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int64_t at) {
+void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int64_t at, bool keptWhole = false) {
   d.Same(full.SenCount, listing.SenCount, "line count", at);
   d.Same(full.EnkoCount, listing.EnkoCount, "arc count", at);
   d.Same(full.TenCount, listing.TenCount, "point count", at);
@@ -86,6 +90,15 @@ void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int
     d.SameReal(a.Angle, b.Angle, "insertion angle", at);
     d.Same(a.BlockNumber, b.BlockNumber, "insertion block number", at);
   }
+  if (keptWhole) {
+    d.Same(full.Sen.size(), listing.Sen.size(), "line list length", at);
+    d.Same(full.Enko.size(), listing.Enko.size(), "arc list length", at);
+    d.Same(full.Ten.size(), listing.Ten.size(), "point list length", at);
+    d.Same(full.Moji.size(), listing.Moji.size(), "text list length", at);
+    d.Same(full.Sunpo.size(), listing.Sunpo.size(), "dimension list length", at);
+    d.Same(full.Solid.size(), listing.Solid.size(), "solid list length", at);
+    return;
+  }
   d.Holds(listing.Sen.capacity() == 0 && listing.Enko.capacity() == 0 && listing.Ten.capacity() == 0 &&
               listing.Moji.capacity() == 0 && listing.Sunpo.capacity() == 0 && listing.Solid.capacity() == 0,
           "the listing holds records of a dropped kind", at);
@@ -96,9 +109,12 @@ std::int32_t StoredDefCount(const TJwsData& r) { return r.StoredDefCount; }
 std::int32_t StoredEntityCount(const TJwwData& r) { return r.Header.EntityCount; }
 std::int32_t StoredEntityCount(const TJwsData& r) { return r.EntityCount; }
 
-// The first difference between a full and a listing load, or "".
+// The first difference between a full and a listing load, or "". With
+// definitionsWhole, the second load is one for the definitions: the drawing's
+// own list as a listing's, the definitions' records as the full load's.
 template <class TReader>
-std::string Difference(const TReader& full, bool fullOk, const TReader& listing, bool listingOk) {
+std::string Difference(const TReader& full, bool fullOk, const TReader& listing, bool listingOk,
+                       bool definitionsWhole = false) {
   Differ d;
   d.Same(fullOk, listingOk, "load result");
   d.Same(full.FailOffset(), listing.FailOffset(), "failure offset");
@@ -119,7 +135,14 @@ std::string Difference(const TReader& full, bool fullOk, const TReader& listing,
     d.Same(a.EntityCount, b.EntityCount, "definition entity count", at);
     d.Same(a.Used, b.Used, "definition used mark", at);
     d.Same(a.UseNumber, b.UseNumber, "definition use number", at);
-    CompareLists(d, a.Entities, b.Entities, at);
+    CompareLists(d, a.Entities, b.Entities, at, definitionsWhole);
+  }
+  if (definitionsWhole) {
+    const std::vector<TFingerprint> fullPrints = FingerprintDefinitions(full);
+    const std::vector<TFingerprint> loadedPrints = FingerprintDefinitions(listing);
+    d.Same(fullPrints.size(), loadedPrints.size(), "fingerprint count");
+    for (std::size_t i = 0; i < fullPrints.size() && i < loadedPrints.size(); ++i)
+      d.Same(fullPrints[i], loadedPrints[i], "definition fingerprint", static_cast<std::int64_t>(i));
   }
   d.Same(full.UsedDefCount, listing.UsedDefCount, "used definition count");
   d.Same(full.BlockTreeCount, listing.BlockTreeCount, "tree node count");
@@ -286,19 +309,26 @@ std::vector<Input> Inputs() {
   return inputs;
 }
 
+// The first difference of the listing load, then of the load for the
+// definitions, from the full load.
 template <class TReader>
-std::string LoadBoth(const Input& in) {
-  TReader full, listing;
-  bool fullOk, listingOk;
+std::string LoadEach(const Input& in) {
+  TReader full, listing, definitions;
+  bool fullOk, listingOk, definitionsOk;
   if (in.path.empty()) {
     fullOk = full.LoadFromBytes(in.bytes.data(), in.bytes.size());
     listingOk = listing.LoadListingFromBytes(in.bytes.data(), in.bytes.size());
+    definitionsOk = definitions.LoadDefinitionsFromBytes(in.bytes.data(), in.bytes.size());
   } else {
     fullOk = full.LoadFromFile(in.path);
     listingOk = listing.LoadListingFromFile(in.path);
+    definitionsOk = definitions.LoadDefinitionsFromFile(in.path);
     if (!fullOk) return "a real drawing did not load";
   }
-  return Difference(full, fullOk, listing, listingOk);
+  const std::string diff = Difference(full, fullOk, listing, listingOk);
+  if (!diff.empty()) return "listing: " + diff;
+  const std::string drawn = Difference(full, fullOk, definitions, definitionsOk, true);
+  return drawn.empty() ? "" : "for the definitions: " + drawn;
 }
 
 TEST(ListingLoad, GivesWhatTheFullLoadGivesOverEveryDrawing) {
@@ -307,7 +337,7 @@ TEST(ListingLoad, GivesWhatTheFullLoadGivesOverEveryDrawing) {
   int differing = 0, real = 0;
   for (const Input& in : inputs) {
     real += !in.path.empty();
-    const std::string diff = in.jws ? LoadBoth<TJwsData>(in) : LoadBoth<TJwwData>(in);
+    const std::string diff = in.jws ? LoadEach<TJwsData>(in) : LoadEach<TJwwData>(in);
     if (!diff.empty() && ++differing <= 10) ADD_FAILURE() << in.label << ": " << diff;
   }
   EXPECT_EQ(differing, 0);
@@ -337,7 +367,7 @@ std::string FullLoadSummary(const TReader& r, bool ok) {
 
 // A drawing of more than 4 MiB is read from a view of its file, through a
 // window of 2 MiB that moves on with the cursor: from its file it gives what
-// its bytes give, in full and for listing, whole and cut, records straddling
+// its bytes give, in full, for listing and for the definitions, whole and cut, records straddling
 // the window's edges and cuts near one (the window moves on from where the
 // cursor ran out, so its later edges lie within a few bytes of 2 MiB steps).
 TEST(ListingLoad, LargeDrawingsReadFromTheirFilesGiveWhatTheirBytesGive) {
@@ -361,6 +391,8 @@ TEST(ListingLoad, LargeDrawingsReadFromTheirFilesGiveWhatTheirBytesGive) {
         EXPECT_EQ(fileOk, cut == w.Bytes.size());
         const bool listingOk = listing.LoadListingFromFile(file.Path());
         EXPECT_EQ(Difference(fromBytes, bytesOk, listing, listingOk), "");
+        const bool definitionsOk = listing.LoadDefinitionsFromFile(file.Path());
+        EXPECT_EQ(Difference(fromBytes, bytesOk, listing, definitionsOk, true), "");
       };
       if (jws) {
         TJwsData a, b, c;
@@ -428,11 +460,14 @@ TEST(ListingLoad, ReadDrawingChoosesTheDepth) {
   const Seen byDefault = read();
   const Seen full = read(TLoadDepth::Full);
   const Seen listing = read(TLoadDepth::Listing);
+  const Seen definitions = read(TLoadDepth::Definitions);
   EXPECT_EQ(byDefault.lines, 2u);
   EXPECT_EQ(full.lines, 2u);
   EXPECT_EQ(listing.lines, 0u);
   EXPECT_EQ(listing.lineCount, 2);
-  for (const Seen* s : {&byDefault, &full, &listing}) {
+  EXPECT_EQ(definitions.lines, 1u);  // the definition's line, not the drawing's
+  EXPECT_EQ(definitions.lineCount, 2);
+  for (const Seen* s : {&byDefault, &full, &listing, &definitions}) {
     EXPECT_EQ(s->names, (std::vector<std::string>{"one", "two"}));
     EXPECT_TRUE(s->outcome.Probed);
     EXPECT_TRUE(s->outcome.Loaded);
