@@ -27,6 +27,10 @@ struct TDrawingBudget {
 
 void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
 
+// A card shows its picture at most at the picture's own size: positions to
+// a hundredth of a pixel draw the same and take a third fewer bytes.
+constexpr TSvgOptions kCardPicture{2};
+
 // Written beside its place and renamed into it, so that a picture in the
 // folder is always whole, also after a run that was killed: a later run
 // takes it as it is.
@@ -65,7 +69,7 @@ std::vector<std::string> WritePictures(const TReader& drawing, const std::vector
     Take(budget.Visits, preview.EntitiesVisited);
     Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
     Take(budget.Points, points);
-    if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(def.Name))))
+    if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(def.Name), kCardPicture)))
       failures.push_back(path.string() + ": the block picture cannot be written");
   }
   return failures;

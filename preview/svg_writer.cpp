@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
 
 #include "platform/codepage.h"
@@ -35,6 +36,35 @@ void Number(std::string& out, double v) {
   out.append(buf, r.ptr);
 }
 
+// A position in pixels at the given digits after the point (see
+// TSvgOptions); one too large or not finite in the shortest form.
+void Position(std::string& out, double v, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kScale)) || !(std::fabs(v) < 1e9)) {
+    Number(out, v);
+    return;
+  }
+  long long scaled = std::llround(v * kScale[decimals]);
+  if (scaled < 0) {
+    out += '-';
+    scaled = -scaled;
+  }
+  const long long unit = static_cast<long long>(kScale[decimals]);
+  char buf[32];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, scaled / unit).ptr);
+  long long fraction = scaled % unit;
+  if (fraction == 0) return;
+  int digits = decimals;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  char* end = std::to_chars(buf, buf + sizeof buf, fraction).ptr;
+  out += '.';
+  out.append(static_cast<std::size_t>(digits - (end - buf)), '0');
+  out.append(buf, end);
+}
+
 void Colour(std::string& out, TPreviewRgb rgb) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
@@ -43,8 +73,10 @@ void Colour(std::string& out, TPreviewRgb rgb) {
 
 // Drawing coordinates to the picture's pixels: y grows downwards there, so
 // y is negated (the drawing's y axis points up).
+// Decimals: how positions are written (see TSvgOptions).
 struct TView {
   double Left, Top, Scale;
+  int Decimals;
   double X(double x) const { return (x - Left) * Scale; }
   double Y(double y) const { return (Top - y) * Scale; }
 };
@@ -52,9 +84,9 @@ struct TView {
 void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (i != 0) out += ' ';
-    Number(out, view.X(points[i].X));
+    Position(out, view.X(points[i].X), view.Decimals);
     out += ',';
-    Number(out, view.Y(points[i].Y));
+    Position(out, view.Y(points[i].Y), view.Decimals);
   }
 }
 
@@ -92,14 +124,14 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
         XmlEscaped(platform::Cp932ToUtf8(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes)));
     if (glyph.empty() || glyph == " " || glyph == "\u3000" || glyph == "\t" || glyph == "\n" || glyph == "\r") continue;
     if (!xs.empty()) xs += ' ';
-    Number(xs, cell.Offset * view.Scale / across);
+    Position(xs, cell.Offset * view.Scale / across, view.Decimals);
     glyphs += glyph;
   }
   if (glyphs.empty()) return;
   out += "<text transform=\"translate(";
-  Number(out, view.X(t.Start.X));
+  Position(out, view.X(t.Start.X), view.Decimals);
   out += ' ';
-  Number(out, view.Y(t.Start.Y));
+  Position(out, view.Y(t.Start.Y), view.Decimals);
   out += ") rotate(";
   Number(out, -t.Angle * 180 / std::numbers::pi);
   out += ") scale(";
@@ -147,7 +179,7 @@ std::string XmlEscaped(std::string_view utf8) {
   return out;
 }
 
-std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title) {
+std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title, const TSvgOptions& options) {
   const TPreviewBox& box = preview.Box;
   if (preview.Empty() || box.Empty)
     return EmptySvg(title, preview.Cut ? "cut: a size bound stopped the picture" : "nothing to draw");
@@ -159,7 +191,7 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   const double margin = side * kMarginShare;
   const double scale = kPixelSize / (side + 2 * margin);
   if (!std::isfinite(scale) || scale == 0) return EmptySvg(title, "too large to draw");
-  const TView view{box.MinX - margin, box.MaxY + margin, scale};
+  const TView view{box.MinX - margin, box.MaxY + margin, scale, options.PositionDecimals};
   const double viewW = std::max(std::round((w + 2 * margin) * scale), 1.0);
   const double viewH = std::max(std::round((h + 2 * margin) * scale), 1.0);
 
@@ -204,9 +236,9 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   }
   for (const TPreviewMark& m : preview.Marks) {
     out += "<circle cx=\"";
-    Number(out, view.X(m.At.X));
+    Position(out, view.X(m.At.X), view.Decimals);
     out += "\" cy=\"";
-    Number(out, view.Y(m.At.Y));
+    Position(out, view.Y(m.At.Y), view.Decimals);
     out += "\" r=\"";
     Number(out, kMarkRadius);
     out += "\" stroke=\"";
