@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_data.h"
 
+#include "catalogue/json_string.h"
+#include "catalogue/picture_bundle.h"
 #include "platform/codepage.h"
 #include "support/Func_.h"
 
@@ -37,10 +39,6 @@ void TCatalogue::Add(TCatalogueDrawing drawing) {
   drawings_.push_back(std::move(drawing));
 }
 
-std::string CataloguePicturePath(const std::string& fingerprintHex) {
-  return "pictures/" + fingerprintHex.substr(0, 2) + "/" + fingerprintHex + ".svg";
-}
-
 namespace {
 
 // JSON text written straight into one string: the catalogue of a large
@@ -51,27 +49,9 @@ class TJsonText {
   explicit TJsonText(std::string& out) : out_(out) {}
 
   // A string value; utf8 is valid UTF-8 (the code page conversion gives
-  // nothing else). Quotes, backslashes and control characters are escaped.
+  // nothing else).
   TJsonText& String(std::string_view utf8) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out_ += '"';
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-      const auto c = static_cast<unsigned char>(utf8[i]);
-      if (c >= 0x20 && c != '"' && c != '\\') continue;
-      out_.append(utf8.substr(plain, i - plain));
-      plain = i + 1;
-      if (c == '"' || c == '\\') {
-        out_ += '\\';
-        out_ += static_cast<char>(c);
-      } else {
-        out_ += "\\u00";
-        out_ += kDigits[c >> 4];
-        out_ += kDigits[c & 0x0F];
-      }
-    }
-    out_.append(utf8.substr(plain));
-    out_ += '"';
+    AppendJsonString(out_, utf8);
     return *this;
   }
   TJsonText& Key(std::string_view name) {  // name: plain ASCII
@@ -146,7 +126,8 @@ std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const 
     for (const TCatalogueVariant& v : card.Variants) {
       json.Open('{').Key("fingerprint").Value(v.Fingerprint).Key("cyclic").Bool(v.Cyclic);
       json.Key("definitions").Number(v.Definitions);
-      if (withPictures) json.Key("picture").Value(CataloguePicturePath(v.Fingerprint));
+      if (const int bundle = PictureBundleIndex(v.Fingerprint); withPictures && bundle >= 0)
+        json.Key("picture").Value(PictureBundlePath(bundle));
       json.Close('}');
     }
     json.Close(']').Key("definitions").Open('[');

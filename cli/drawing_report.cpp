@@ -91,9 +91,9 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
                 WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName, &report.PicturesCut});
           if (request.Catalogue) {
             report.CatalogueDefinitions = CatalogueDefinitions(reader);
-            if (request.PictureClaims != nullptr) {
-              std::vector<std::string> failures = WriteCataloguePictures(reader, report.CatalogueDefinitions,
-                                                                         request.CatalogueDir, *request.PictureClaims);
+            if (request.Pictures != nullptr) {
+              std::vector<std::string> failures =
+                  DrawCataloguePictures(reader, report.CatalogueDefinitions, *request.Pictures);
               report.PictureFailures.insert(report.PictureFailures.end(), failures.begin(), failures.end());
             }
           }

@@ -86,22 +86,21 @@ int main(int argc, char** argv) {
     Warn(options.CatalogueJson + ": the name cannot be written in CP932");
     return 1;
   }
-  TPictureClaims pictureClaims;
+  TCataloguePictures pictures(options.CatalogueDir);
   if (!options.CatalogueDir.empty()) {
     if (!CatalogueFolderIsFree(options.CatalogueDir)) {
       Warn(options.CatalogueDir + ": holds an index.html that is no catalogue; it is left as it is");
       return 1;
     }
     std::error_code error;
-    const std::filesystem::path pictures = std::filesystem::path(options.CatalogueDir) / "pictures";
-    std::filesystem::create_directories(pictures, error);
-    if (!std::filesystem::is_directory(pictures, error)) {
+    const std::filesystem::path pictureFolder = std::filesystem::path(options.CatalogueDir) / "pictures";
+    std::filesystem::create_directories(pictureFolder, error);
+    if (!std::filesystem::is_directory(pictureFolder, error)) {
       Warn(options.CatalogueDir + ": the catalogue folder cannot be created");
       return 1;
     }
-    request.CatalogueDir = options.CatalogueDir;
-    pictureClaims.ClaimPresent(options.CatalogueDir);
-    request.PictureClaims = &pictureClaims;
+    pictures.ClaimPresent(static_cast<unsigned>(options.Jobs));
+    request.Pictures = &pictures;
   }
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
   TCatalogue catalogue;
@@ -189,6 +188,13 @@ int main(int argc, char** argv) {
   }
 
   if (request.Catalogue) {
+    // The pictures' bundles before the page that loads them.
+    if (request.Pictures != nullptr) {
+      for (const std::string& failure : pictures.WriteBundles(static_cast<unsigned>(options.Jobs))) {
+        Warn(failure);
+        allLoaded = false;
+      }
+    }
     const std::string json =
         CatalogueJson(catalogue, !options.CatalogueDir.empty(), std::string("tessaro-cli ") + TESSARO_VERSION);
     if (!options.CatalogueDir.empty()) {

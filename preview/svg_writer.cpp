@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <numbers>
 
@@ -65,10 +64,12 @@ void Position(std::string& out, double v, int decimals) {
   out.append(buf, end);
 }
 
+// "#rrggbb", in lower case.
 void Colour(std::string& out, TPreviewRgb rgb) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
-  out += buf;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  char buf[7] = {'#'};
+  for (int i = 0; i < 6; ++i) buf[1 + i] = kDigits[(rgb >> (20 - 4 * i)) & 0x0F];
+  out.append(buf, sizeof buf);
 }
 
 // Drawing coordinates to the picture's pixels: y grows downwards there, so
