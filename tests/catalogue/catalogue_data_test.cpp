@@ -135,7 +135,7 @@ TEST(Catalogue, JsonShowsNamesAsTheListerDoesAndKeepsTheirBytesAndKeys) {
   const auto& bad = doc["blocks"][0];
   EXPECT_EQ(bad["name"], platform::Cp932ToUtf8(unmappable));
   EXPECT_EQ(bad["name_cp932"], "626164fd82");
-  EXPECT_EQ(bad["variants"][0]["picture"], "pictures/aa/aa.svg");
+  EXPECT_EQ(bad["variants"][0]["picture"], "pictures/aa.js");  // the bundle of its fingerprint
   EXPECT_EQ(bad["definitions"][0]["used"], false);
   // "ab c" has the key ＡＢＣ: the space dropped, the letters full-width capitals.
   EXPECT_EQ(doc["blocks"][1]["key"], "826082618262");
