@@ -30,8 +30,9 @@ struct TDrawingBudget {
 void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
 
 // A card shows its picture at most at the picture's own size: positions to
-// a hundredth of a pixel draw the same and take a third fewer bytes.
-constexpr TSvgOptions kCardPicture{2};
+// a hundredth of a pixel draw the same, and with the lines of one colour in
+// one path the pictures take less than half the bytes.
+constexpr TSvgOptions kCardPicture{2, true};
 
 std::string FsName(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "preview/arc_geometry.h"
@@ -65,6 +68,16 @@ void Position(std::string& out, double v, int decimals) {
 }
 
 // "#rrggbb", in lower case.
+// A factor: in the shortest form, or to 5 significant digits in a compact picture.
+void Factor(std::string& out, double v, bool compact) {
+  if (!compact || v == 0 || !std::isfinite(v)) {
+    Number(out, v);
+    return;
+  }
+  char buf[32];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 5).ptr);
+}
+
 void Colour(std::string& out, TPreviewRgb rgb) {
   static constexpr char kDigits[] = "0123456789abcdef";
   char buf[7] = {'#'};
@@ -74,10 +87,11 @@ void Colour(std::string& out, TPreviewRgb rgb) {
 
 // Drawing coordinates to the picture's pixels: y grows downwards there, so
 // y is negated (the drawing's y axis points up).
-// Decimals: how positions are written (see TSvgOptions).
+// Decimals: how positions are written; Compact: see TSvgOptions.
 struct TView {
   double Left, Top, Scale;
   int Decimals;
+  bool Compact;
   double X(double x) const { return (x - Left) * Scale; }
   double Y(double y) const { return (Top - y) * Scale; }
 };
@@ -90,6 +104,35 @@ void Points(std::string& out, const TView& view, const TPreviewPoint* points, st
     Position(out, view.Y(points[i].Y), view.Decimals);
   }
 }
+
+// The path data of every colour, in the order the colours first come: each
+// line or arc a move to its first point and lines to the others, closed
+// when it is.
+class TColourPaths {
+ public:
+  void Add(const TView& view, TPreviewRgb colour, const TPreviewPoint* points, std::size_t n, bool closed) {
+    if (n == 0) return;
+    const auto [at, added] = pathOf_.try_emplace(colour, paths_.size());
+    if (added) paths_.push_back({colour, {}});
+    std::string& d = paths_[at->second].second;
+    d += 'M';
+    Points(d, view, points, n);
+    if (closed) d += 'Z';
+  }
+  void Write(std::string& out) const {
+    for (const auto& [colour, d] : paths_) {
+      out += "<path d=\"";
+      out += d;
+      out += "\" stroke=\"";
+      Colour(out, colour);
+      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
+  }
+
+ private:
+  std::vector<std::pair<TPreviewRgb, std::string>> paths_;
+  std::unordered_map<TPreviewRgb, std::size_t> pathOf_;
+};
 
 std::string EmptySvg(std::string_view title, std::string_view note) {
   std::string out =
@@ -136,13 +179,17 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
   out += ") rotate(";
   Number(out, -t.Angle * 180 / std::numbers::pi);
   out += ") scale(";
-  Number(out, across);
+  Factor(out, across, view.Compact);
   out += " 1)\" x=\"";
   out += xs;
-  out += "\" y=\"0\" font-family=\"";
-  out += kTextFonts;
-  out += "\" font-size=\"";
-  Number(out, fontSize);
+  out += "\" y=\"0\"";
+  if (!view.Compact) {  // a compact picture names the fonts on the texts' group
+    out += " font-family=\"";
+    out += kTextFonts;
+    out += '"';
+  }
+  out += " font-size=\"";
+  Factor(out, fontSize, view.Compact);
   out += "\" fill=\"";
   Colour(out, t.Color);
   out += "\">";
@@ -192,7 +239,7 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   const double margin = side * kMarginShare;
   const double scale = kPixelSize / (side + 2 * margin);
   if (!std::isfinite(scale) || scale == 0) return EmptySvg(title, "too large to draw");
-  const TView view{box.MinX - margin, box.MaxY + margin, scale, options.PositionDecimals};
+  const TView view{box.MinX - margin, box.MaxY + margin, scale, options.PositionDecimals, options.Compact};
   const double viewW = std::max(std::round((w + 2 * margin) * scale), 1.0);
   const double viewH = std::max(std::round((h + 2 * margin) * scale), 1.0);
 
@@ -218,22 +265,31 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
     out += "\"/>\n";
   }
   out += "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-  for (const TPreviewPolyline& line : preview.Lines) {
-    out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
-    Points(out, view, line.Points.data(), line.Points.size());
-    out += "\" stroke=\"";
-    Colour(out, line.Color);
-    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
-  }
   // The arcs flattened for the picture's own scale: every chord within half
   // a pixel of its curve.
   const TFlatArcs arcs = FlattenArcsForScale(preview.Arcs, scale, {}, kMostArcPoints);
-  for (const TFlatArcs::TSpan& arc : arcs.Spans) {
-    out += arc.Closed ? "<polygon points=\"" : "<polyline points=\"";
-    Points(out, view, arcs.Points.data() + arc.First, arc.Count);
-    out += "\" stroke=\"";
-    Colour(out, arc.Color);
-    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+  if (options.Compact) {
+    TColourPaths paths;
+    for (const TPreviewPolyline& line : preview.Lines)
+      paths.Add(view, line.Color, line.Points.data(), line.Points.size(), line.Closed);
+    for (const TFlatArcs::TSpan& arc : arcs.Spans)
+      paths.Add(view, arc.Color, arcs.Points.data() + arc.First, arc.Count, arc.Closed);
+    paths.Write(out);
+  } else {
+    for (const TPreviewPolyline& line : preview.Lines) {
+      out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
+      Points(out, view, line.Points.data(), line.Points.size());
+      out += "\" stroke=\"";
+      Colour(out, line.Color);
+      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
+    for (const TFlatArcs::TSpan& arc : arcs.Spans) {
+      out += arc.Closed ? "<polygon points=\"" : "<polyline points=\"";
+      Points(out, view, arcs.Points.data() + arc.First, arc.Count);
+      out += "\" stroke=\"";
+      Colour(out, arc.Color);
+      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
   }
   for (const TPreviewMark& m : preview.Marks) {
     out += "<circle cx=\"";
@@ -247,7 +303,13 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
     out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
   }
   out += "</g>\n";
+  if (options.Compact && !preview.Texts.empty()) {
+    out += "<g font-family=\"";
+    out += kTextFonts;
+    out += "\">\n";
+  }
   for (const TPreviewText& t : preview.Texts) Text(out, view, t);
+  if (options.Compact && !preview.Texts.empty()) out += "</g>\n";
   out += "</svg>\n";
   return out;
 }

@@ -17,6 +17,11 @@ struct TSvgOptions {
   // that gives the same double. A picture shown at its size needs no more
   // than a hundredth of a pixel, and its file is about a third shorter.
   int PositionDecimals = -1;
+  // Fewer elements for many small pictures: the lines and arcs of one colour
+  // as one path (so those of different colours may overlap in another
+  // order), the texts' fonts named once for all of them, and a text's
+  // stretch and size to 5 significant digits.
+  bool Compact = false;
 };
 
 // title (UTF-8) names the picture, usually the block name. A preview with

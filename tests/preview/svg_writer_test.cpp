@@ -142,6 +142,31 @@ TEST(BlockPreviewSvg, PositionsAtFixedDecimalsAreRoundedToThemAlone) {
   EXPECT_LT(svg.size(), exact.size());
 }
 
+// A compact picture: one path per colour holding every line and arc of it,
+// each from a move to its first point, closed when it is; the fonts named
+// once on the texts' group.
+TEST(BlockPreviewSvg, ACompactPictureJoinsTheLinesOfAColourIntoOnePath) {
+  TBlockPreview p = SamplePreview();  // lines of two colours, a solid, a mark, a text
+  p.Lines.push_back({{{5, 5}, {6, 6}, {7, 5}}, false, 0x123456});
+  p.Lines.push_back({{}, false, 0x654321});  // no points: nothing to draw
+  TSvgOptions options;
+  options.PositionDecimals = 0;
+  options.Compact = true;
+  const std::string svg = BlockPreviewSvg(p, "C", options);
+  EXPECT_EQ(XmlProblem(svg), "") << svg;
+  EXPECT_EQ(Occurrences(svg, "<polyline "), 0u);
+  EXPECT_EQ(Occurrences(svg, "<polygon "), 1u);  // the solid
+  EXPECT_EQ(Occurrences(svg, "<path "), 2u);
+  EXPECT_NE(svg.find("<path d=\"M19,493 19,19M256,256 303,209 351,256\" stroke=\"#123456\""), std::string::npos)
+      << svg;
+  const std::size_t black = svg.find("<path d=\"M19,493 493,493 493,19Z");  // the closed line, then the circle
+  ASSERT_NE(black, std::string::npos) << svg;
+  EXPECT_LT(svg.find("stroke=\"#000000\"", black), svg.find("<circle"));
+  EXPECT_EQ(svg.find("#654321"), std::string::npos);
+  EXPECT_EQ(Occurrences(svg, "font-family="), 1u);
+  EXPECT_LT(svg.find("<g font-family="), svg.find("<text "));
+}
+
 TEST(BlockPreviewSvg, NothingToDrawGivesASmallDocumentThatSaysSo) {
   TBlockPreview empty;
   const std::string svg = BlockPreviewSvg(empty, "EMPTY");
