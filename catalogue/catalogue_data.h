@@ -76,5 +76,7 @@ class TCatalogue {
 // to the catalogue's folder: the bundle of its fingerprint,
 // "pictures/<first two digits>.js", which holds the picture under the
 // fingerprint (see picture_bundle.h), so any name is safe and one content
-// has one picture.
-std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator);
+// has one picture. Written on up to threads threads; the text is the same
+// for any number.
+std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
+                          unsigned threads = 1);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/find_key_table.h"
 #include "catalogue/page_files.h"
 #include "platform/atomic_file.h"
 
@@ -59,10 +58,11 @@ std::string JsonForScriptElement(std::string_view json) {
   return out;
 }
 
-std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson) {
+std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson,
+                                            std::string_view findKeyTableJson) {
   // The key table first: the catalogue (tens of megabytes) is placed last,
   // so no marker is ever looked for inside it.
-  std::string page = Fill(page_files::kIndexHtml, "@FIND_KEY_TABLE@", JsonForScriptElement(FindKeyTableJson()));
+  std::string page = Fill(page_files::kIndexHtml, "@FIND_KEY_TABLE@", JsonForScriptElement(findKeyTableJson));
   page = Fill(page, "@CATALOGUE_DATA@", JsonForScriptElement(catalogueJson));
   std::vector<std::string> failures;
   const std::filesystem::path folder(dir);

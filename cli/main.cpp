@@ -2,12 +2,14 @@
 // same per-file step as the window program.
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue_data.h"
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_pictures.h"
+#include "catalogue/find_key_table.h"
 #include "cli/catalogue_from_index.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TCataloguePictures pictures(options.CatalogueDir);
+  std::future<std::string> findKeyTable;
   if (!options.CatalogueDir.empty()) {
     if (!CatalogueFolderIsFree(options.CatalogueDir)) {
       Warn(options.CatalogueDir + ": holds an index.html that is no catalogue; it is left as it is");
@@ -101,6 +104,8 @@ int main(int argc, char** argv) {
     }
     pictures.ClaimPresent(static_cast<unsigned>(options.Jobs));
     request.Pictures = &pictures;
+    // The page's find key table is made while the drawings are read.
+    findKeyTable = std::async(std::launch::async, FindKeyTableJson);
   }
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
   TCatalogue catalogue;
@@ -188,17 +193,22 @@ int main(int argc, char** argv) {
   }
 
   if (request.Catalogue) {
-    // The pictures' bundles before the page that loads them.
-    if (request.Pictures != nullptr) {
-      for (const std::string& failure : pictures.WriteBundles(static_cast<unsigned>(options.Jobs))) {
+    // The pictures' bundles are written while the data is made, and before
+    // the page that loads them.
+    const unsigned threads = static_cast<unsigned>(options.Jobs);
+    std::future<std::vector<std::string>> bundlesWritten;
+    if (request.Pictures != nullptr)
+      bundlesWritten = std::async(std::launch::async, [&] { return pictures.WriteBundles(threads); });
+    const std::string json = CatalogueJson(catalogue, !options.CatalogueDir.empty(),
+                                           std::string("tessaro-cli ") + TESSARO_VERSION, threads);
+    if (bundlesWritten.valid()) {
+      for (const std::string& failure : bundlesWritten.get()) {
         Warn(failure);
         allLoaded = false;
       }
     }
-    const std::string json =
-        CatalogueJson(catalogue, !options.CatalogueDir.empty(), std::string("tessaro-cli ") + TESSARO_VERSION);
     if (!options.CatalogueDir.empty()) {
-      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, json)) {
+      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, json, findKeyTable.get())) {
         Warn(failure);
         allLoaded = false;
       }
