@@ -99,20 +99,26 @@ void TCataloguePictures::ClaimPresent(unsigned threads) {
     std::vector<TBundledPicture> pictures;
     const std::optional<std::string> text = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(bundle));
     if (!text || !ParsePictureBundle(*text, bundle, pictures)) return;
-    std::lock_guard<std::mutex> lock(claimsMutex_);
+    std::lock_guard<std::mutex> lock(bundles_[b].Mutex);
     bundles_[b].Trusted = true;
-    for (TBundledPicture& p : pictures) claimed_.insert(std::move(p.Fingerprint));
+    for (TBundledPicture& p : pictures) bundles_[b].Claimed.insert(std::move(p.Fingerprint));
   });
 }
 
 bool TCataloguePictures::Claim(const std::string& fingerprint) {
-  std::lock_guard<std::mutex> lock(claimsMutex_);
-  return claimed_.insert(fingerprint).second;
+  const int b = PictureBundleIndex(fingerprint);
+  if (b < 0) return false;
+  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
+  std::lock_guard<std::mutex> lock(bundle.Mutex);
+  return bundle.Claimed.insert(fingerprint).second;
 }
 
 bool TCataloguePictures::Claimed(const std::string& fingerprint) {
-  std::lock_guard<std::mutex> lock(claimsMutex_);
-  return claimed_.count(fingerprint) != 0;
+  const int b = PictureBundleIndex(fingerprint);
+  if (b < 0) return true;  // no picture to draw
+  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
+  std::lock_guard<std::mutex> lock(bundle.Mutex);
+  return bundle.Claimed.count(fingerprint) != 0;
 }
 
 std::vector<std::string> TCataloguePictures::Add(const std::string& fingerprint, std::string_view svg) {

@@ -31,9 +31,10 @@ class TCataloguePictures {
   // A bundle that is not whole and well-formed (see ParsePictureBundle) is
   // not trusted: its pictures are drawn again and it is written anew.
   void ClaimPresent(unsigned threads);
-  // True the first time a fingerprint is claimed, false after.
+  // True the first time a fingerprint is claimed, false after (and for one
+  // that is no fingerprint: it has no bundle, so no picture).
   bool Claim(const std::string& fingerprint);
-  // Whether it was claimed already.
+  // Whether it was claimed already, or is no fingerprint.
   bool Claimed(const std::string& fingerprint);
 
   // Keeps the picture (SVG text) of a fingerprint this run claimed. Returns
@@ -48,8 +49,11 @@ class TCataloguePictures {
   std::vector<std::string> WriteBundles(unsigned threads);
 
  private:
+  // The claims are kept by bundle, each under its bundle's mutex, so that
+  // readers seldom wait for one another.
   struct TBundle {
-    std::mutex Mutex;  // held while pictures are added to it or it is written
+    std::mutex Mutex;  // held while its claims change, pictures are added or it is written
+    std::unordered_set<std::string> Claimed;
     std::vector<TBundledPicture> Added;
     std::size_t AddedBytes = 0;
     bool Trusted = false;  // its file was claimed from at the start
@@ -60,8 +64,6 @@ class TCataloguePictures {
   std::string dir_;
   std::size_t mostHeld_;
   std::atomic<std::size_t> held_{0};
-  std::mutex claimsMutex_;
-  std::unordered_set<std::string> claimed_;
   std::array<TBundle, 256> bundles_;
 };
 

@@ -1,53 +1,54 @@
 #include "catalogue/json_string.h"
 
+#include <cstring>
+
 namespace {
 
-// How many bytes a byte takes in a JSON string: quotes and backslashes two,
-// a line end two ("\n"), another control character six ("\u00XX").
-constexpr unsigned char EscapedLength(unsigned char c) {
-  if (c == '"' || c == '\\' || c == '\n') return 2;
-  return c < 0x20 ? 6 : 1;
+// What a byte takes in a JSON string beyond itself: a quote, a backslash
+// or a line end one more ("\n"), another control character five more
+// ("\u00XX"). In arithmetic, so that the measuring loop needs no table.
+constexpr std::size_t ExtraLength(unsigned char c) {
+  return static_cast<std::size_t>((c == '"') | (c == '\\') | (c == '\n')) +
+         static_cast<std::size_t>(c < 0x20 && c != '\n') * 5;
 }
 
-struct TEscapeTable {
-  unsigned char Length[256];
-  constexpr TEscapeTable() : Length() {
-    for (int c = 0; c < 256; ++c) Length[c] = EscapedLength(static_cast<unsigned char>(c));
-  }
-};
-constexpr TEscapeTable kEscapes;
+constexpr bool Plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
 
 }  // namespace
 
 // The text is measured first and then written into room of exactly its
-// length: an SVG picture has a quote in every attribute, too many for
-// appending piece by piece.
+// length, the spans between the bytes to escape copied whole: the strings
+// of a catalogue's pictures are tens of megabytes.
 void AppendJsonString(std::string& out, std::string_view utf8) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::size_t length = 2;
-  for (const char ch : utf8) length += kEscapes.Length[static_cast<unsigned char>(ch)];
+  std::size_t length = utf8.size() + 2;
+  for (const char ch : utf8) length += ExtraLength(static_cast<unsigned char>(ch));
   const std::size_t start = out.size();
   out.resize(start + length);
   char* to = out.data() + start;
   *to++ = '"';
-  for (const char ch : utf8) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (kEscapes.Length[c] == 1) {
-      *to++ = ch;
+  const char* from = utf8.data();
+  const char* const end = from + utf8.size();
+  while (from != end) {
+    const char* special = from;
+    while (special != end && Plain(static_cast<unsigned char>(*special))) ++special;
+    std::memcpy(to, from, static_cast<std::size_t>(special - from));
+    to += special - from;
+    if (special == end) break;
+    const auto c = static_cast<unsigned char>(*special);
+    *to++ = '\\';
+    if (c == '"' || c == '\\') {
+      *to++ = static_cast<char>(c);
     } else if (c == '\n') {
-      *to++ = '\\';
       *to++ = 'n';
-    } else if (c == '"' || c == '\\') {
-      *to++ = '\\';
-      *to++ = ch;
     } else {
-      *to++ = '\\';
       *to++ = 'u';
       *to++ = '0';
       *to++ = '0';
       *to++ = kDigits[c >> 4];
       *to++ = kDigits[c & 0x0F];
     }
+    from = special + 1;
   }
   *to = '"';
 }

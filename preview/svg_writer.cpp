@@ -28,6 +28,9 @@ constexpr std::size_t kMostArcPoints = 1000000;
 // Japanese fonts whose full-width glyphs are one em wide and whose
 // single-byte ones half of it, as the drawings' character cells are.
 constexpr const char* kTextFonts = "IPAGothic, 'IPAexGothic', 'Noto Sans Mono CJK JP', 'MS Gothic', monospace";
+// The same for a compact picture: family names of several words need no
+// quotes in CSS.
+constexpr const char* kCompactTextFonts = "IPAGothic, IPAexGothic, Noto Sans Mono CJK JP, MS Gothic, monospace";
 
 // A number as SVG reads it: the shortest form that gives the same double,
 // never in the C locale's way (no decimal comma).
@@ -305,11 +308,15 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   out += "</g>\n";
   if (options.Compact && !preview.Texts.empty()) {
     out += "<g font-family=\"";
-    out += kTextFonts;
+    out += kCompactTextFonts;
     out += "\">\n";
   }
   for (const TPreviewText& t : preview.Texts) Text(out, view, t);
   if (options.Compact && !preview.Texts.empty()) out += "</g>\n";
   out += "</svg>\n";
+  // A compact picture's attributes in single quotes: every text in it is
+  // escaped (see XmlEscaped), so each double quote is an attribute's, and
+  // as a JSON string the picture escapes nothing but its line ends.
+  if (options.Compact) std::replace(out.begin(), out.end(), '"', '\'');
   return out;
 }

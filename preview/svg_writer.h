@@ -19,8 +19,8 @@ struct TSvgOptions {
   int PositionDecimals = -1;
   // Fewer elements for many small pictures: the lines and arcs of one colour
   // as one path (so those of different colours may overlap in another
-  // order), the texts' fonts named once for all of them, and a text's
-  // stretch and size to 5 significant digits.
+  // order), the texts' fonts named once for all of them, a text's stretch
+  // and size to 5 significant digits, and the attributes in single quotes.
   bool Compact = false;
 };
 

@@ -157,14 +157,16 @@ TEST(BlockPreviewSvg, ACompactPictureJoinsTheLinesOfAColourIntoOnePath) {
   EXPECT_EQ(Occurrences(svg, "<polyline "), 0u);
   EXPECT_EQ(Occurrences(svg, "<polygon "), 1u);  // the solid
   EXPECT_EQ(Occurrences(svg, "<path "), 2u);
-  EXPECT_NE(svg.find("<path d=\"M19,493 19,19M256,256 303,209 351,256\" stroke=\"#123456\""), std::string::npos)
-      << svg;
-  const std::size_t black = svg.find("<path d=\"M19,493 493,493 493,19Z");  // the closed line, then the circle
+  EXPECT_NE(svg.find("<path d='M19,493 19,19M256,256 303,209 351,256' stroke='#123456'"), std::string::npos) << svg;
+  const std::size_t black = svg.find("<path d='M19,493 493,493 493,19Z");  // the closed line, then the circle
   ASSERT_NE(black, std::string::npos) << svg;
-  EXPECT_LT(svg.find("stroke=\"#000000\"", black), svg.find("<circle"));
+  EXPECT_LT(svg.find("stroke='#000000'", black), svg.find("<circle"));
   EXPECT_EQ(svg.find("#654321"), std::string::npos);
   EXPECT_EQ(Occurrences(svg, "font-family="), 1u);
   EXPECT_LT(svg.find("<g font-family="), svg.find("<text "));
+  // The text's quotes stay escaped; no raw double quote is left.
+  EXPECT_NE(svg.find(">ドア&lt;&amp;&gt;&quot;&apos;</text>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find('"'), std::string::npos) << svg;
 }
 
 TEST(BlockPreviewSvg, NothingToDrawGivesASmallDocumentThatSaysSo) {
