@@ -42,35 +42,35 @@ void Number(std::string& out, double v) {
 }
 
 // A position in pixels at the given digits after the point (see
-// TSvgOptions); one too large or not finite in the shortest form.
+// TSvgOptions); one too large or not finite in the shortest form. Its
+// digits are made by hand: the pictures of a catalogue hold millions.
 void Position(std::string& out, double v, int decimals) {
   static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (decimals < 0 || decimals >= static_cast<int>(std::size(kScale)) || !(std::fabs(v) < 1e9)) {
     Number(out, v);
     return;
   }
-  long long scaled = std::llround(v * kScale[decimals]);
-  if (scaled < 0) {
-    out += '-';
-    scaled = -scaled;
-  }
-  const long long unit = static_cast<long long>(kScale[decimals]);
+  const double scaled = v * kScale[decimals];
+  unsigned long long n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
   char buf[32];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, scaled / unit).ptr);
-  long long fraction = scaled % unit;
-  if (fraction == 0) return;
-  int digits = decimals;
-  while (fraction % 10 == 0) {
-    fraction /= 10;
-    --digits;
+  char* at = buf + sizeof buf;
+  int digits = 0;
+  bool fraction = false;  // a digit after the point is written
+  for (; digits < decimals; ++digits, n /= 10) {
+    const char d = static_cast<char>('0' + n % 10);
+    if (d == '0' && !fraction) continue;  // trailing zeros left out
+    *--at = d;
+    fraction = true;
   }
-  char* end = std::to_chars(buf, buf + sizeof buf, fraction).ptr;
-  out += '.';
-  out.append(static_cast<std::size_t>(digits - (end - buf)), '0');
-  out.append(buf, end);
+  if (fraction) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (scaled < 0 && (fraction || at[0] != '0')) *--at = '-';  // never "-0"
+  out.append(at, static_cast<std::size_t>(buf + sizeof buf - at));
 }
 
-// "#rrggbb", in lower case.
 // A factor: in the shortest form, or to 5 significant digits in a compact picture.
 void Factor(std::string& out, double v, bool compact) {
   if (!compact || v == 0 || !std::isfinite(v)) {
