@@ -39,12 +39,14 @@ struct TDrawingOutcome {
   bool TreeOutOfMemory = false;  // memory ran out while the block tree was built (see TBlockTreeResult)
 };
 
-// How deep a drawing is loaded: in full (every entity record, for drawing
-// the definitions), for listing (the same definitions, tree and used marks,
-// of the records only the block insertions; see LoadListingFromFile), or
-// for the names alone (the same definitions, no record and no tree; see
-// LoadNamesFromFile), which is all that rows need.
-enum class TLoadDepth { Full, Listing, Names };
+// How deep a drawing is loaded: in full (every entity record), for listing
+// (the same definitions, tree and used marks, of the records only the block
+// insertions; see LoadListingFromFile), for drawing the definitions (every
+// record of the definitions, of the drawing's own list only the insertions;
+// see LoadDefinitionsFromFile), or for the names alone (the same
+// definitions, no record and no tree; see LoadNamesFromFile), which is all
+// that rows need.
+enum class TLoadDepth { Full, Listing, Definitions, Names };
 
 // Reads one drawing with the reader of its kind, loaded to the given depth
 // (in full unless said). After the load, onLoaded sees the reader (TJwwData&
@@ -56,9 +58,10 @@ template <class OnLoaded, class OnBlock>
 TDrawingOutcome ReadDrawing(TDrawingReaders& readers, TDrawingKind kind, const std::string& path, OnLoaded onLoaded,
                             OnBlock onBlock, TLoadDepth depth = TLoadDepth::Full) {
   TDrawingOutcome outcome;
-  const TKeptRecords kept = depth == TLoadDepth::Full      ? TKeptRecords::All
-                            : depth == TLoadDepth::Listing ? TKeptRecords::Insertions
-                                                           : TKeptRecords::Names;
+  const TKeptRecords kept = depth == TLoadDepth::Full          ? TKeptRecords::All
+                            : depth == TLoadDepth::Listing     ? TKeptRecords::Insertions
+                            : depth == TLoadDepth::Definitions ? TKeptRecords::Definitions
+                                                               : TKeptRecords::Names;
   auto run = [&](auto& reader) {
     bool loaded = false;
     if (reader.ProbeAndLoad(path, kept, loaded)) {

@@ -1,5 +1,10 @@
 #include "catalogue/catalogue_data.h"
 
+#include <algorithm>
+#include <thread>
+
+#include "catalogue/json_string.h"
+#include "catalogue/picture_bundle.h"
 #include "platform/codepage.h"
 #include "support/Func_.h"
 
@@ -37,10 +42,6 @@ void TCatalogue::Add(TCatalogueDrawing drawing) {
   drawings_.push_back(std::move(drawing));
 }
 
-std::string CataloguePicturePath(const std::string& fingerprintHex) {
-  return "pictures/" + fingerprintHex.substr(0, 2) + "/" + fingerprintHex + ".svg";
-}
-
 namespace {
 
 // JSON text written straight into one string: the catalogue of a large
@@ -51,27 +52,9 @@ class TJsonText {
   explicit TJsonText(std::string& out) : out_(out) {}
 
   // A string value; utf8 is valid UTF-8 (the code page conversion gives
-  // nothing else). Quotes, backslashes and control characters are escaped.
+  // nothing else).
   TJsonText& String(std::string_view utf8) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out_ += '"';
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-      const auto c = static_cast<unsigned char>(utf8[i]);
-      if (c >= 0x20 && c != '"' && c != '\\') continue;
-      out_.append(utf8.substr(plain, i - plain));
-      plain = i + 1;
-      if (c == '"' || c == '\\') {
-        out_ += '\\';
-        out_ += static_cast<char>(c);
-      } else {
-        out_ += "\\u00";
-        out_ += kDigits[c >> 4];
-        out_ += kDigits[c & 0x0F];
-      }
-    }
-    out_.append(utf8.substr(plain));
-    out_ += '"';
+    AppendJsonString(out_, utf8);
     return *this;
   }
   TJsonText& Key(std::string_view name) {  // name: plain ASCII
@@ -127,35 +110,82 @@ class TJsonText {
 
 }  // namespace
 
-std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator) {
+namespace {
+
+void DrawingJson(TJsonText& json, const TCatalogueDrawing& d) {
+  json.Open('{').Key("path").Value(platform::Cp932ToUtf8(d.Path));
+  json.Key("file").Value(platform::Cp932ToUtf8(d.FileName)).Key("loaded").Bool(d.Loaded);
+  if (!d.Loaded) json.Key("stopped_at").Number(d.FailOffset);
+  json.Close('}');
+}
+
+void CardJson(TJsonText& json, const TCatalogueCard& card, bool withPictures) {
+  json.Open('{').Key("name").Value(platform::Cp932ToUtf8(card.Name));
+  json.Key("name_cp932").Value(Hex(card.Name)).Key("key").Value(Hex(MakeFindKey(card.Name)));
+  json.Key("variants").Open('[');
+  for (const TCatalogueVariant& v : card.Variants) {
+    json.Open('{').Key("fingerprint").Value(v.Fingerprint).Key("cyclic").Bool(v.Cyclic);
+    json.Key("definitions").Number(v.Definitions);
+    if (const int bundle = PictureBundleIndex(v.Fingerprint); withPictures && bundle >= 0)
+      json.Key("picture").Value(PictureBundlePath(bundle));
+    json.Close('}');
+  }
+  json.Close(']').Key("definitions").Open('[');
+  for (const TCatalogueSite& s : card.Sites) {
+    json.Open('{').Key("drawing").Number(s.Drawing).Key("index").Signed(s.Index).Key("variant").Number(s.Variant);
+    json.Key("used").Bool(s.Used).Key("insertions").Signed(s.Insertions).Close('}');
+  }
+  json.Close(']').Close('}');
+}
+
+// The values of a list, comma-separated: written in slices of about equal
+// weight on up to threads threads, then joined in order, so the text is
+// the same for any number of threads.
+template <class TItem, class TWeight, class TWrite>
+void ListJson(std::string& out, const std::vector<TItem>& items, unsigned threads, TWeight weight, TWrite write) {
+  std::size_t total = 0;
+  for (const TItem& item : items) total += weight(item);
+  const std::size_t slices = std::max<std::size_t>(1, std::min<std::size_t>(threads, items.size()));
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t i = 0, sum = 0; i < items.size() && bounds.size() < slices; ++i) {
+    sum += weight(items[i]);
+    if (sum * slices >= total * bounds.size()) bounds.push_back(i + 1);
+  }
+  bounds.push_back(items.size());
+  std::vector<std::string> texts(bounds.size() - 1);
+  const auto slice = [&](std::size_t k) {
+    TJsonText json(texts[k]);
+    for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) write(json, items[i]);
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t k = 1; k < texts.size(); ++k) workers.emplace_back(slice, k);
+  slice(0);
+  for (std::thread& w : workers) w.join();
+  bool first = true;
+  for (const std::string& text : texts) {
+    if (text.empty()) continue;
+    if (!first) out += ',';
+    out += text;
+    first = false;
+  }
+}
+
+}  // namespace
+
+std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
+                          unsigned threads) {
   std::string out;
   TJsonText json(out);
   json.Open('{').Key("format").Number(1).Key("generator").Value(generator);
   json.Key("drawings").Open('[');
-  for (const TCatalogueDrawing& d : catalogue.Drawings()) {
-    json.Open('{').Key("path").Value(platform::Cp932ToUtf8(d.Path));
-    json.Key("file").Value(platform::Cp932ToUtf8(d.FileName)).Key("loaded").Bool(d.Loaded);
-    if (!d.Loaded) json.Key("stopped_at").Number(d.FailOffset);
-    json.Close('}');
-  }
+  ListJson(
+      out, catalogue.Drawings(), threads, [](const TCatalogueDrawing&) { return std::size_t{1}; },
+      [](TJsonText& part, const TCatalogueDrawing& d) { DrawingJson(part, d); });
   json.Close(']').Key("blocks").Open('[');
-  for (const TCatalogueCard& card : catalogue.Cards()) {
-    json.Open('{').Key("name").Value(platform::Cp932ToUtf8(card.Name));
-    json.Key("name_cp932").Value(Hex(card.Name)).Key("key").Value(Hex(MakeFindKey(card.Name)));
-    json.Key("variants").Open('[');
-    for (const TCatalogueVariant& v : card.Variants) {
-      json.Open('{').Key("fingerprint").Value(v.Fingerprint).Key("cyclic").Bool(v.Cyclic);
-      json.Key("definitions").Number(v.Definitions);
-      if (withPictures) json.Key("picture").Value(CataloguePicturePath(v.Fingerprint));
-      json.Close('}');
-    }
-    json.Close(']').Key("definitions").Open('[');
-    for (const TCatalogueSite& s : card.Sites) {
-      json.Open('{').Key("drawing").Number(s.Drawing).Key("index").Signed(s.Index).Key("variant").Number(s.Variant);
-      json.Key("used").Bool(s.Used).Key("insertions").Signed(s.Insertions).Close('}');
-    }
-    json.Close(']').Close('}');
-  }
+  ListJson(
+      out, catalogue.Cards(), threads,
+      [](const TCatalogueCard& card) { return 1 + card.Variants.size() + card.Sites.size(); },
+      [&](TJsonText& part, const TCatalogueCard& card) { CardJson(part, card, withPictures); });
   json.Close(']').Close('}');
   out += '\n';
   return out;

@@ -70,14 +70,13 @@ class TCatalogue {
   std::vector<std::unordered_map<std::string, std::size_t>> variantOf_;
 };
 
-// Where a variant's picture lies, relative to the catalogue's folder: named
-// by the fingerprint alone, so any name is safe and one content has one file
-// ("pictures/<first two digits>/<fingerprint>.svg": 256 folders, so that
-// readers on several threads seldom wait for one another's new files and
-// no folder grows huge).
-std::string CataloguePicturePath(const std::string& fingerprintHex);
-
 // The catalogue as JSON (UTF-8; names and paths shown as the command-line
 // lister shows them, the name's bytes and its find key also as hex). With
-// pictures, every variant names its picture file.
-std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator);
+// pictures, every variant names the file that holds its picture, relative
+// to the catalogue's folder: the bundle of its fingerprint,
+// "pictures/<first two digits>.js", which holds the picture under the
+// fingerprint (see picture_bundle.h), so any name is safe and one content
+// has one picture. Written on up to threads threads; the text is the same
+// for any number.
+std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
+                          unsigned threads = 1);

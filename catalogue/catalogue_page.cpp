@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/find_key_table.h"
 #include "catalogue/page_files.h"
 #include "platform/atomic_file.h"
 
@@ -45,28 +44,25 @@ bool CatalogueFolderIsFree(const std::string& dir) {
 std::string JsonForScriptElement(std::string_view json) {
   std::string out;
   out.reserve(json.size() + json.size() / 16);
-  for (char c : json) {
-    switch (c) {
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      case '&':
-        out += "\\u0026";
-        break;
-      default:
-        out += c;
-    }
+  // Spans without a special character are copied whole: the catalogue of a
+  // large library is megabytes long and holds few of them.
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c != '<' && c != '>' && c != '&') continue;
+    out.append(json.substr(plain, i - plain));
+    out += c == '<' ? "\\u003c" : c == '>' ? "\\u003e" : "\\u0026";
+    plain = i + 1;
   }
+  out.append(json.substr(plain));
   return out;
 }
 
-std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson) {
+std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson,
+                                            std::string_view findKeyTableJson) {
   // The key table first: the catalogue (tens of megabytes) is placed last,
   // so no marker is ever looked for inside it.
-  std::string page = Fill(page_files::kIndexHtml, "@FIND_KEY_TABLE@", JsonForScriptElement(FindKeyTableJson()));
+  std::string page = Fill(page_files::kIndexHtml, "@FIND_KEY_TABLE@", JsonForScriptElement(findKeyTableJson));
   page = Fill(page, "@CATALOGUE_DATA@", JsonForScriptElement(catalogueJson));
   std::vector<std::string> failures;
   const std::filesystem::path folder(dir);

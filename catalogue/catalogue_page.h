@@ -18,8 +18,10 @@ std::string JsonForScriptElement(std::string_view json);
 // this program wrote (so a catalogue is never written over somebody's page).
 bool CatalogueFolderIsFree(const std::string& dir);
 
-// Writes index.html (holding catalogueJson), catalogue.js and catalogue.css
-// into dir (a file-system name of an existing folder), each whole under a
-// passing name and then renamed over the old one. Returns one message per
-// file that could not be written.
-std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson);
+// Writes index.html (holding catalogueJson and findKeyTableJson, the
+// results window's find key as FindKeyTableJson gives it), catalogue.js
+// and catalogue.css into dir (a file-system name of an existing folder),
+// each whole under a passing name and then renamed over the old one.
+// Returns one message per file that could not be written.
+std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson,
+                                            std::string_view findKeyTableJson);

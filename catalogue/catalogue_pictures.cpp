@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <optional>
+#include <thread>
 
+#include "catalogue/json_string.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "preview/block_preview.h"
@@ -26,82 +29,158 @@ struct TDrawingBudget {
 
 void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
 
-// Written beside its place and renamed into it, so that a picture in the
-// folder is always whole, also after a run that was killed: a later run
-// takes it as it is.
-bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
+// A card shows its picture at most at the picture's own size: positions to
+// a hundredth of a pixel draw the same, and with the lines of one colour in
+// one path the pictures take less than half the bytes.
+constexpr TSvgOptions kCardPicture{2, true};
+
+std::string FsName(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();
-  const std::string fsPath(utf8.begin(), utf8.end());
-  const auto write = [&] {
-    return platform::WriteFsFileAtomically(fsPath, bytes, platform::AtomicFlush::RenameOnly);
+  return std::string(utf8.begin(), utf8.end());
+}
+
+// Runs work(0), ..., work(count - 1) on up to threads threads.
+template <class TWork>
+void OnThreads(std::size_t count, unsigned threads, const TWork& work) {
+  std::atomic<std::size_t> next{0};
+  const auto run = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
   };
-  platform::AtomicWriteStatus status = write();
-  if (status == platform::AtomicWriteStatus::CannotCreate) {  // the first picture of its folder
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    status = write();
-  }
-  return status == platform::AtomicWriteStatus::Written;
+  std::vector<std::thread> workers;
+  for (unsigned t = 1; t < std::min<std::size_t>(std::max(threads, 1u), count); ++t) workers.emplace_back(run);
+  run();
+  for (std::thread& w : workers) w.join();
+}
+
+std::optional<std::string> WholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return std::nullopt;
+  return bytes;
 }
 
 template <class TReader>
-std::vector<std::string> WritePictures(const TReader& drawing, const std::vector<TCatalogueDefinition>& definitions,
-                                       const std::string& dir, TPictureClaims& claims) {
+std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<TCatalogueDefinition>& definitions,
+                                      TCataloguePictures& pictures) {
   std::vector<std::string> failures;
   TDrawingBudget budget;
+  std::optional<TDrawingPictureIndex> index;  // built for the first picture the drawing draws
   for (const TCatalogueDefinition& def : definitions) {
-    if (!claims.Claim(def.Fingerprint)) continue;
-    const std::filesystem::path path = std::filesystem::path(dir) / CataloguePicturePath(def.Fingerprint);
+    if (PictureBundleIndex(def.Fingerprint) < 0 || !pictures.Claim(def.Fingerprint)) continue;
+    if (!index) index.emplace(drawing);
     TPreviewLimits limits;
     limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
     limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
     limits.MaxPolylinePoints = std::min(kPicturePoints, budget.Points);
-    const TBlockPreview preview = BuildBlockPreview(drawing, def.Index, limits);
+    const TBlockPreview preview = BuildBlockPreview(drawing, *index, def.Index, limits);
     std::size_t points = 0;
     for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
     Take(budget.Visits, preview.EntitiesVisited);
     Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
     Take(budget.Points, points);
-    if (!WriteWhole(path, BlockPreviewSvg(preview, platform::Cp932ToUtf8(def.Name))))
-      failures.push_back(path.string() + ": the block picture cannot be written");
+    std::vector<std::string> unwritten =
+        pictures.Add(def.Fingerprint, BlockPreviewSvg(preview, platform::Cp932ToUtf8(def.Name), kCardPicture));
+    failures.insert(failures.end(), unwritten.begin(), unwritten.end());
   }
   return failures;
 }
 
 }  // namespace
 
-void TPictureClaims::ClaimPresent(const std::string& dir) {
-  std::error_code error;
-  std::filesystem::directory_iterator folders(std::filesystem::path(dir) / "pictures", error), end;
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (; !error && folders != end; folders.increment(error)) {
-    std::error_code inner;
-    std::filesystem::directory_iterator files(folders->path(), inner);
-    for (; !inner && files != end; files.increment(inner)) {
-      const std::filesystem::path& file = files->path();
-      if (file.extension() == ".svg" && files->is_regular_file(inner)) claimed_.insert(file.stem().string());
-    }
+TCataloguePictures::TCataloguePictures(std::string dir, std::size_t heldBytes)
+    : dir_(std::move(dir)), mostHeld_(heldBytes) {}
+
+void TCataloguePictures::ClaimPresent(unsigned threads) {
+  OnThreads(bundles_.size(), threads, [&](std::size_t b) {
+    const int bundle = static_cast<int>(b);
+    std::vector<TBundledPicture> pictures;
+    const std::optional<std::string> text = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(bundle));
+    if (!text || !ParsePictureBundle(*text, bundle, pictures)) return;
+    std::lock_guard<std::mutex> lock(bundles_[b].Mutex);
+    bundles_[b].Trusted = true;
+    for (TBundledPicture& p : pictures) bundles_[b].Claimed.insert(std::move(p.Fingerprint));
+  });
+}
+
+bool TCataloguePictures::Claim(const std::string& fingerprint) {
+  const int b = PictureBundleIndex(fingerprint);
+  if (b < 0) return false;
+  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
+  std::lock_guard<std::mutex> lock(bundle.Mutex);
+  return bundle.Claimed.insert(fingerprint).second;
+}
+
+bool TCataloguePictures::Claimed(const std::string& fingerprint) {
+  const int b = PictureBundleIndex(fingerprint);
+  if (b < 0) return true;  // no picture to draw
+  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
+  std::lock_guard<std::mutex> lock(bundle.Mutex);
+  return bundle.Claimed.count(fingerprint) != 0;
+}
+
+std::vector<std::string> TCataloguePictures::Add(const std::string& fingerprint, std::string_view svg) {
+  const int b = PictureBundleIndex(fingerprint);
+  if (b < 0) return {};
+  TBundledPicture picture{fingerprint, {}};
+  picture.Entry.reserve(svg.size() + svg.size() / 8 + 2);
+  AppendJsonString(picture.Entry, svg);
+  const std::size_t bytes = picture.Entry.size() + picture.Fingerprint.size();
+  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
+  std::lock_guard<std::mutex> lock(bundle.Mutex);
+  bundle.Added.push_back(std::move(picture));
+  bundle.AddedBytes += bytes;
+  if (held_.fetch_add(bytes) + bytes <= mostHeld_) return {};
+  return WriteBundle(b);
+}
+
+std::vector<std::string> TCataloguePictures::WriteBundle(int b) {
+  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
+  if (bundle.Added.empty()) return {};
+  std::vector<std::string> failures;
+  const std::filesystem::path path = std::filesystem::path(dir_) / PictureBundlePath(b);
+  // The pictures of a file that was trusted at the start (or written by
+  // this run) stay: they were claimed, so this run did not draw them. A file
+  // not trusted is replaced: its pictures were drawn again.
+  std::vector<TBundledPicture> pictures;
+  if (bundle.Trusted) {
+    const std::optional<std::string> old = WholeFile(path);
+    if (!old || !ParsePictureBundle(*old, b, pictures))
+      failures.push_back(FsName(path) + ": was damaged or removed; its pictures are drawn again by the next run");
   }
+  for (TBundledPicture& p : bundle.Added) pictures.push_back(std::move(p));
+  held_.fetch_sub(bundle.AddedBytes);
+  bundle.Added = {};
+  bundle.AddedBytes = 0;
+  if (platform::WriteFsFileAtomically(FsName(path), PictureBundleText(std::move(pictures)),
+                                      platform::AtomicFlush::RenameOnly) == platform::AtomicWriteStatus::Written)
+    bundle.Trusted = true;
+  else
+    failures.push_back(FsName(path) + ": the block pictures cannot be written");
+  return failures;
 }
 
-bool TPictureClaims::Claim(const std::string& fingerprint) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return claimed_.insert(fingerprint).second;
+std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {
+  std::vector<std::vector<std::string>> failures(bundles_.size());
+  OnThreads(bundles_.size(), threads, [&](std::size_t b) {
+    std::lock_guard<std::mutex> lock(bundles_[b].Mutex);
+    failures[b] = WriteBundle(static_cast<int>(b));
+  });
+  std::vector<std::string> all;
+  for (std::vector<std::string>& f : failures) all.insert(all.end(), f.begin(), f.end());
+  return all;
 }
 
-bool TPictureClaims::Claimed(const std::string& fingerprint) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return claimed_.count(fingerprint) != 0;
+std::vector<std::string> DrawCataloguePictures(const TJwwData& drawing,
+                                               const std::vector<TCatalogueDefinition>& definitions,
+                                               TCataloguePictures& pictures) {
+  return DrawPictures(drawing, definitions, pictures);
 }
 
-std::vector<std::string> WriteCataloguePictures(const TJwwData& drawing,
-                                                const std::vector<TCatalogueDefinition>& definitions,
-                                                const std::string& dir, TPictureClaims& claims) {
-  return WritePictures(drawing, definitions, dir, claims);
-}
-
-std::vector<std::string> WriteCataloguePictures(const TJwsData& drawing,
-                                                const std::vector<TCatalogueDefinition>& definitions,
-                                                const std::string& dir, TPictureClaims& claims) {
-  return WritePictures(drawing, definitions, dir, claims);
+std::vector<std::string> DrawCataloguePictures(const TJwsData& drawing,
+                                               const std::vector<TCatalogueDefinition>& definitions,
+                                               TCataloguePictures& pictures) {
+  return DrawPictures(drawing, definitions, pictures);
 }

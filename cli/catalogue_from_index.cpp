@@ -10,9 +10,9 @@ namespace {
 // from an earlier run (claimed at the start), or claimed by a reader of
 // this run.
 bool PicturesThere(const std::vector<TCatalogueDefinition>& definitions, const TReportRequest& request) {
-  if (request.PictureClaims == nullptr) return true;
+  if (request.Pictures == nullptr) return true;
   for (const TCatalogueDefinition& def : definitions)
-    if (!request.PictureClaims->Claimed(def.Fingerprint)) return false;
+    if (!request.Pictures->Claimed(def.Fingerprint)) return false;
   return true;
 }
 

@@ -91,9 +91,9 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
                 WriteBlockPictures(reader, {request.SvgDir, itemIndex, report.FileName, &report.PicturesCut});
           if (request.Catalogue) {
             report.CatalogueDefinitions = CatalogueDefinitions(reader);
-            if (request.PictureClaims != nullptr) {
-              std::vector<std::string> failures = WriteCataloguePictures(reader, report.CatalogueDefinitions,
-                                                                         request.CatalogueDir, *request.PictureClaims);
+            if (request.Pictures != nullptr) {
+              std::vector<std::string> failures =
+                  DrawCataloguePictures(reader, report.CatalogueDefinitions, *request.Pictures);
               report.PictureFailures.insert(report.PictureFailures.end(), failures.begin(), failures.end());
             }
           }
@@ -116,11 +116,12 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
         report.Blocks.push_back(std::move(name));
         return true;
       },
-      // Pictures and fingerprints take the entity records; the tree needs
-      // only the definitions and the insertions, which the listing load
-      // keeps; the rows need only the definitions. The index keeps the
-      // fingerprints too.
-      !request.SvgDir.empty() || request.Catalogue || request.Indexing ? TLoadDepth::Full
+      // Pictures and fingerprints take the records of the definitions (the
+      // index keeps the fingerprints too); the tree needs only the
+      // definitions and the insertions, which the listing load keeps; the
+      // rows need only the definitions. Nothing reads the drawing's own
+      // records but its insertions.
+      !request.SvgDir.empty() || request.Catalogue || request.Indexing ? TLoadDepth::Definitions
       : request.Tree                                                    ? TLoadDepth::Listing
                                                                         : TLoadDepth::Names);
   if (copyOutOfMemory) report.Outcome.TreeOutOfMemory = true;

@@ -78,10 +78,8 @@ struct TReportRequest {
   bool Tree = false;
   std::string SvgDir;  // file-system name of an existing folder; empty: no pictures
   bool Catalogue = false;
-  // With a catalogue page: its folder (file-system name; its "pictures"
-  // folder exists) and the contents already drawn, shared by all readers.
-  std::string CatalogueDir;
-  TPictureClaims* PictureClaims = nullptr;
+  // With a catalogue page: its pictures, shared by all readers.
+  TCataloguePictures* Pictures = nullptr;
   // With --index: every drawing read is loaded in full and kept for the
   // index (ToIndex); one that Snapshot holds unchanged is taken from there
   // instead, unless pictures are asked for, which need the records.

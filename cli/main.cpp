@@ -2,12 +2,14 @@
 // same per-file step as the window program.
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue_data.h"
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_pictures.h"
+#include "catalogue/find_key_table.h"
 #include "cli/catalogue_from_index.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
@@ -86,22 +88,24 @@ int main(int argc, char** argv) {
     Warn(options.CatalogueJson + ": the name cannot be written in CP932");
     return 1;
   }
-  TPictureClaims pictureClaims;
+  TCataloguePictures pictures(options.CatalogueDir);
+  std::future<std::string> findKeyTable;
   if (!options.CatalogueDir.empty()) {
     if (!CatalogueFolderIsFree(options.CatalogueDir)) {
       Warn(options.CatalogueDir + ": holds an index.html that is no catalogue; it is left as it is");
       return 1;
     }
     std::error_code error;
-    const std::filesystem::path pictures = std::filesystem::path(options.CatalogueDir) / "pictures";
-    std::filesystem::create_directories(pictures, error);
-    if (!std::filesystem::is_directory(pictures, error)) {
+    const std::filesystem::path pictureFolder = std::filesystem::path(options.CatalogueDir) / "pictures";
+    std::filesystem::create_directories(pictureFolder, error);
+    if (!std::filesystem::is_directory(pictureFolder, error)) {
       Warn(options.CatalogueDir + ": the catalogue folder cannot be created");
       return 1;
     }
-    request.CatalogueDir = options.CatalogueDir;
-    pictureClaims.ClaimPresent(options.CatalogueDir);
-    request.PictureClaims = &pictureClaims;
+    pictures.ClaimPresent(static_cast<unsigned>(options.Jobs));
+    request.Pictures = &pictures;
+    // The page's find key table is made while the drawings are read.
+    findKeyTable = std::async(std::launch::async, FindKeyTableJson);
   }
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
   TCatalogue catalogue;
@@ -189,10 +193,22 @@ int main(int argc, char** argv) {
   }
 
   if (request.Catalogue) {
-    const std::string json =
-        CatalogueJson(catalogue, !options.CatalogueDir.empty(), std::string("tessaro-cli ") + TESSARO_VERSION);
+    // The pictures' bundles are written while the data is made, and before
+    // the page that loads them.
+    const unsigned threads = static_cast<unsigned>(options.Jobs);
+    std::future<std::vector<std::string>> bundlesWritten;
+    if (request.Pictures != nullptr)
+      bundlesWritten = std::async(std::launch::async, [&] { return pictures.WriteBundles(threads); });
+    const std::string json = CatalogueJson(catalogue, !options.CatalogueDir.empty(),
+                                           std::string("tessaro-cli ") + TESSARO_VERSION, threads);
+    if (bundlesWritten.valid()) {
+      for (const std::string& failure : bundlesWritten.get()) {
+        Warn(failure);
+        allLoaded = false;
+      }
+    }
     if (!options.CatalogueDir.empty()) {
-      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, json)) {
+      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, json, findKeyTable.get())) {
         Warn(failure);
         allLoaded = false;
       }

@@ -2,8 +2,8 @@
 // tessaro-cli does (every listed block name through TrimBlockName, the used
 // marks and the tree with --tree) and check the invariants that walk relies
 // on, so that a count running past its list is a finding even where reading
-// it would not fault; and hold a listing load of the same bytes against the
-// full load.
+// it would not fault; and hold a listing load and a load for the definitions
+// of the same bytes against the full load.
 #pragma once
 
 #include <sys/mman.h>
@@ -60,7 +60,10 @@ std::size_t WalkLoadedDrawing(const TReader& reader, TKeptRecords kept) {
   std::size_t seen = 0;
   if (reader.BlockDefCount < 0 || static_cast<std::size_t>(reader.BlockDefCount) > reader.BlockDef.size())
     Broken("BlockDefCount runs past BlockDef");
-  fuzz_detail::CheckLists(reader.Entities, kept);
+  // A load for the definitions keeps the drawing's own list as a listing
+  // does and the definitions' lists whole.
+  const bool forDefinitions = kept == TKeptRecords::Definitions;
+  fuzz_detail::CheckLists(reader.Entities, forDefinitions ? TKeptRecords::Insertions : kept);
   for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
     const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
     const std::string listed = TrimBlockName(def.Name);
@@ -69,7 +72,7 @@ std::size_t WalkLoadedDrawing(const TReader& reader, TKeptRecords kept) {
     if (def.Used > 1) Broken("a used mark is neither 0 nor 1");
     if (def.Used == 1 && (def.UseNumber < 0 || def.UseNumber >= reader.UsedDefCount))
       Broken("a used definition's number is outside the used count");
-    fuzz_detail::CheckLists(def.Entities, kept);
+    fuzz_detail::CheckLists(def.Entities, forDefinitions ? TKeptRecords::All : kept);
   }
   if (reader.BlockTreeCount < 0 || static_cast<std::size_t>(reader.BlockTreeCount) > reader.BlockTree.size())
     Broken("BlockTreeCount runs past BlockTree");
@@ -96,6 +99,9 @@ struct TLoadSummary {
   std::vector<std::string> Names;
   std::vector<std::int32_t> Definitions;  // used mark, use number, entity count, insertion count
   std::vector<std::int32_t> Tree;         // definition, parent, block number of every node
+  // Per definition, each kind's count and list length: what a load for the
+  // definitions keeps as the full load does.
+  std::vector<std::size_t> Records;
 };
 
 template <class TReader>
@@ -107,10 +113,16 @@ void Summarize(const TReader& reader, bool ok, TLoadSummary& s) {
   s.Names.clear();
   s.Definitions.clear();
   s.Tree.clear();
+  s.Records.clear();
   for (std::int32_t i = 0; i < reader.BlockDefCount; ++i) {
     const auto& def = reader.BlockDef[static_cast<std::size_t>(i)];
     s.Names.push_back(def.Name);
     s.Definitions.insert(s.Definitions.end(), {def.Used, def.UseNumber, def.EntityCount, def.Entities.BlockCount});
+    const auto& l = def.Entities;
+    for (const std::int32_t count : {l.SenCount, l.EnkoCount, l.TenCount, l.MojiCount, l.SunpoCount, l.SolidCount})
+      s.Records.push_back(static_cast<std::size_t>(count));
+    s.Records.insert(s.Records.end(),
+                     {l.Sen.size(), l.Enko.size(), l.Ten.size(), l.Moji.size(), l.Sunpo.size(), l.Solid.size()});
   }
   for (std::int32_t k = 0; k < reader.BlockTreeCount; ++k) {
     const auto& node = reader.BlockTree[static_cast<std::size_t>(k)];
@@ -149,6 +161,16 @@ void CheckNamesMatch(const TLoadSummary& full, const TReader& names, bool namesO
   }
 }
 
+// A load for the definitions gives what a listing gives, and the
+// definitions' records as the full load keeps them.
+template <class TReader>
+void CheckDefinitionsMatch(const TLoadSummary& full, const TReader& loaded, bool loadedOk) {
+  CheckListingMatches(full, loaded, loadedOk);
+  TLoadSummary got;
+  Summarize(loaded, loadedOk, got);
+  if (full.Records != got.Records) fuzz_detail::Broken("the definitions' records differ from the full load's");
+}
+
 // The input as a file, so that the loads open, view and read it as the
 // programs do their drawings: one file in memory (memfd), rewritten for
 // every input and named by its /proc/self/fd path.
@@ -166,13 +188,13 @@ inline const std::string& InputFileHolding(const std::uint8_t* data, std::size_t
 }
 
 // One fuzz input for a reader kind: loaded in full and walked, then loaded
-// for listing and for the names, each walked and held against the full
-// load, all from the input
+// for listing, for the definitions and for the names, each walked and held
+// against the full load, all from the input
 // as a file (the fuzz build reads every file from its view, see
 // readers/archive_input.cpp). The reader and the summary are the caller's
 // statics, reused for every input as a search run reuses its readers.
 template <class TReader>
-void FuzzBothLoads(TReader& reader, TLoadSummary& full, const std::uint8_t* data, std::size_t size) {
+void FuzzEveryLoad(TReader& reader, TLoadSummary& full, const std::uint8_t* data, std::size_t size) {
   const std::string& path = InputFileHolding(data, size);
   const bool ok = reader.LoadFromFile(path);
   volatile std::size_t seen = WalkLoadedDrawing(reader, TKeptRecords::All);
@@ -182,6 +204,10 @@ void FuzzBothLoads(TReader& reader, TLoadSummary& full, const std::uint8_t* data
   seen = WalkLoadedDrawing(reader, TKeptRecords::Insertions);
   (void)seen;
   CheckListingMatches(full, reader, listingOk);
+  reader.Clear();
+  const bool definitionsOk = reader.LoadDefinitionsFromFile(path);
+  seen = WalkLoadedDrawing(reader, TKeptRecords::Definitions);
+  CheckDefinitionsMatch(full, reader, definitionsOk);
   reader.Clear();
   const bool namesOk = reader.LoadNamesFromFile(path);
   seen = WalkLoadedDrawing(reader, TKeptRecords::Names);

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <numbers>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "preview/arc_geometry.h"
@@ -25,6 +28,9 @@ constexpr std::size_t kMostArcPoints = 1000000;
 // Japanese fonts whose full-width glyphs are one em wide and whose
 // single-byte ones half of it, as the drawings' character cells are.
 constexpr const char* kTextFonts = "IPAGothic, 'IPAexGothic', 'Noto Sans Mono CJK JP', 'MS Gothic', monospace";
+// The same for a compact picture: family names of several words need no
+// quotes in CSS.
+constexpr const char* kCompactTextFonts = "IPAGothic, IPAexGothic, Noto Sans Mono CJK JP, MS Gothic, monospace";
 
 // A number as SVG reads it: the shortest form that gives the same double,
 // never in the C locale's way (no decimal comma).
@@ -35,16 +41,60 @@ void Number(std::string& out, double v) {
   out.append(buf, r.ptr);
 }
 
+// A position in pixels at the given digits after the point (see
+// TSvgOptions); one too large or not finite in the shortest form. Its
+// digits are made by hand: the pictures of a catalogue hold millions.
+void Position(std::string& out, double v, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kScale)) || !(std::fabs(v) < 1e9)) {
+    Number(out, v);
+    return;
+  }
+  const double scaled = v * kScale[decimals];
+  unsigned long long n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
+  char buf[32];
+  char* at = buf + sizeof buf;
+  int digits = 0;
+  bool fraction = false;  // a digit after the point is written
+  for (; digits < decimals; ++digits, n /= 10) {
+    const char d = static_cast<char>('0' + n % 10);
+    if (d == '0' && !fraction) continue;  // trailing zeros left out
+    *--at = d;
+    fraction = true;
+  }
+  if (fraction) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (scaled < 0 && (fraction || at[0] != '0')) *--at = '-';  // never "-0"
+  out.append(at, static_cast<std::size_t>(buf + sizeof buf - at));
+}
+
+// A factor: in the shortest form, or to 5 significant digits in a compact picture.
+void Factor(std::string& out, double v, bool compact) {
+  if (!compact || v == 0 || !std::isfinite(v)) {
+    Number(out, v);
+    return;
+  }
+  char buf[32];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 5).ptr);
+}
+
 void Colour(std::string& out, TPreviewRgb rgb) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
-  out += buf;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  char buf[7] = {'#'};
+  for (int i = 0; i < 6; ++i) buf[1 + i] = kDigits[(rgb >> (20 - 4 * i)) & 0x0F];
+  out.append(buf, sizeof buf);
 }
 
 // Drawing coordinates to the picture's pixels: y grows downwards there, so
 // y is negated (the drawing's y axis points up).
+// Decimals: how positions are written; Compact: see TSvgOptions.
 struct TView {
   double Left, Top, Scale;
+  int Decimals;
+  bool Compact;
   double X(double x) const { return (x - Left) * Scale; }
   double Y(double y) const { return (Top - y) * Scale; }
 };
@@ -52,11 +102,40 @@ struct TView {
 void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (i != 0) out += ' ';
-    Number(out, view.X(points[i].X));
+    Position(out, view.X(points[i].X), view.Decimals);
     out += ',';
-    Number(out, view.Y(points[i].Y));
+    Position(out, view.Y(points[i].Y), view.Decimals);
   }
 }
+
+// The path data of every colour, in the order the colours first come: each
+// line or arc a move to its first point and lines to the others, closed
+// when it is.
+class TColourPaths {
+ public:
+  void Add(const TView& view, TPreviewRgb colour, const TPreviewPoint* points, std::size_t n, bool closed) {
+    if (n == 0) return;
+    const auto [at, added] = pathOf_.try_emplace(colour, paths_.size());
+    if (added) paths_.push_back({colour, {}});
+    std::string& d = paths_[at->second].second;
+    d += 'M';
+    Points(d, view, points, n);
+    if (closed) d += 'Z';
+  }
+  void Write(std::string& out) const {
+    for (const auto& [colour, d] : paths_) {
+      out += "<path d=\"";
+      out += d;
+      out += "\" stroke=\"";
+      Colour(out, colour);
+      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
+  }
+
+ private:
+  std::vector<std::pair<TPreviewRgb, std::string>> paths_;
+  std::unordered_map<TPreviewRgb, std::size_t> pathOf_;
+};
 
 std::string EmptySvg(std::string_view title, std::string_view note) {
   std::string out =
@@ -92,24 +171,28 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
         XmlEscaped(platform::Cp932ToUtf8(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes)));
     if (glyph.empty() || glyph == " " || glyph == "\u3000" || glyph == "\t" || glyph == "\n" || glyph == "\r") continue;
     if (!xs.empty()) xs += ' ';
-    Number(xs, cell.Offset * view.Scale / across);
+    Position(xs, cell.Offset * view.Scale / across, view.Decimals);
     glyphs += glyph;
   }
   if (glyphs.empty()) return;
   out += "<text transform=\"translate(";
-  Number(out, view.X(t.Start.X));
+  Position(out, view.X(t.Start.X), view.Decimals);
   out += ' ';
-  Number(out, view.Y(t.Start.Y));
+  Position(out, view.Y(t.Start.Y), view.Decimals);
   out += ") rotate(";
   Number(out, -t.Angle * 180 / std::numbers::pi);
   out += ") scale(";
-  Number(out, across);
+  Factor(out, across, view.Compact);
   out += " 1)\" x=\"";
   out += xs;
-  out += "\" y=\"0\" font-family=\"";
-  out += kTextFonts;
-  out += "\" font-size=\"";
-  Number(out, fontSize);
+  out += "\" y=\"0\"";
+  if (!view.Compact) {  // a compact picture names the fonts on the texts' group
+    out += " font-family=\"";
+    out += kTextFonts;
+    out += '"';
+  }
+  out += " font-size=\"";
+  Factor(out, fontSize, view.Compact);
   out += "\" fill=\"";
   Colour(out, t.Color);
   out += "\">";
@@ -147,7 +230,7 @@ std::string XmlEscaped(std::string_view utf8) {
   return out;
 }
 
-std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title) {
+std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title, const TSvgOptions& options) {
   const TPreviewBox& box = preview.Box;
   if (preview.Empty() || box.Empty)
     return EmptySvg(title, preview.Cut ? "cut: a size bound stopped the picture" : "nothing to draw");
@@ -159,7 +242,7 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   const double margin = side * kMarginShare;
   const double scale = kPixelSize / (side + 2 * margin);
   if (!std::isfinite(scale) || scale == 0) return EmptySvg(title, "too large to draw");
-  const TView view{box.MinX - margin, box.MaxY + margin, scale};
+  const TView view{box.MinX - margin, box.MaxY + margin, scale, options.PositionDecimals, options.Compact};
   const double viewW = std::max(std::round((w + 2 * margin) * scale), 1.0);
   const double viewH = std::max(std::round((h + 2 * margin) * scale), 1.0);
 
@@ -185,28 +268,37 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
     out += "\"/>\n";
   }
   out += "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-  for (const TPreviewPolyline& line : preview.Lines) {
-    out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
-    Points(out, view, line.Points.data(), line.Points.size());
-    out += "\" stroke=\"";
-    Colour(out, line.Color);
-    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
-  }
   // The arcs flattened for the picture's own scale: every chord within half
   // a pixel of its curve.
   const TFlatArcs arcs = FlattenArcsForScale(preview.Arcs, scale, {}, kMostArcPoints);
-  for (const TFlatArcs::TSpan& arc : arcs.Spans) {
-    out += arc.Closed ? "<polygon points=\"" : "<polyline points=\"";
-    Points(out, view, arcs.Points.data() + arc.First, arc.Count);
-    out += "\" stroke=\"";
-    Colour(out, arc.Color);
-    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+  if (options.Compact) {
+    TColourPaths paths;
+    for (const TPreviewPolyline& line : preview.Lines)
+      paths.Add(view, line.Color, line.Points.data(), line.Points.size(), line.Closed);
+    for (const TFlatArcs::TSpan& arc : arcs.Spans)
+      paths.Add(view, arc.Color, arcs.Points.data() + arc.First, arc.Count, arc.Closed);
+    paths.Write(out);
+  } else {
+    for (const TPreviewPolyline& line : preview.Lines) {
+      out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
+      Points(out, view, line.Points.data(), line.Points.size());
+      out += "\" stroke=\"";
+      Colour(out, line.Color);
+      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
+    for (const TFlatArcs::TSpan& arc : arcs.Spans) {
+      out += arc.Closed ? "<polygon points=\"" : "<polyline points=\"";
+      Points(out, view, arcs.Points.data() + arc.First, arc.Count);
+      out += "\" stroke=\"";
+      Colour(out, arc.Color);
+      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
   }
   for (const TPreviewMark& m : preview.Marks) {
     out += "<circle cx=\"";
-    Number(out, view.X(m.At.X));
+    Position(out, view.X(m.At.X), view.Decimals);
     out += "\" cy=\"";
-    Number(out, view.Y(m.At.Y));
+    Position(out, view.Y(m.At.Y), view.Decimals);
     out += "\" r=\"";
     Number(out, kMarkRadius);
     out += "\" stroke=\"";
@@ -214,7 +306,17 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
     out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
   }
   out += "</g>\n";
+  if (options.Compact && !preview.Texts.empty()) {
+    out += "<g font-family=\"";
+    out += kCompactTextFonts;
+    out += "\">\n";
+  }
   for (const TPreviewText& t : preview.Texts) Text(out, view, t);
+  if (options.Compact && !preview.Texts.empty()) out += "</g>\n";
   out += "</svg>\n";
+  // A compact picture's attributes in single quotes: every text in it is
+  // escaped (see XmlEscaped), so each double quote is an attribute's, and
+  // as a JSON string the picture escapes nothing but its line ends.
+  if (options.Compact) std::replace(out.begin(), out.end(), '"', '\'');
   return out;
 }

@@ -415,7 +415,7 @@ std::int32_t PassInWindow(TBodyContext& c, TLists& lists, std::int32_t taken, st
   const std::int32_t version = c.Version;
   const bool lf = version >= kLongFormVersion;
   const std::size_t blockSize = FixedSize(kBlockSize, version);
-  const bool keepInsertions = c.Kept == TKeptRecords::Insertions;
+  const bool keepInsertions = c.Kept != TKeptRecords::Names;
   // Records of one fixed size, a point's tail and a solid's own colour
   // aside, are measured from a table rather than through a jump on the
   // kind, which the processor cannot foresee from one record to the next.
@@ -690,7 +690,9 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
   storedCount = count;
   const bool lf = c.Version >= kLongFormVersion;
   decltype(TDef::Entities) stage;
-  const bool keepAll = c.Kept == TKeptRecords::All;
+  // A load for the definitions keeps their records whole, as the full load does.
+  const TKeptRecords kept = c.Kept == TKeptRecords::Definitions ? TKeptRecords::All : c.Kept;
+  const bool keepAll = kept == TKeptRecords::All;
   for (std::int32_t k = 1; k <= count; ++k) {
     TDef& def = defs[static_cast<std::size_t>(k - 1)];
     // The definition's tag does not steer its reading; a new class only uses
@@ -723,7 +725,7 @@ bool ReadBlockDefinitions(TBodyContext& c, std::vector<TDef>& defs, std::int32_t
     const bool ok = ReadObjects(c, stage, entityCount, kDefinitionListSteps, keepAll, failedKind);
     std::swap(stage.Order, def.Entities.Order);
     MoveStagedLists(stage, def.Entities);
-    FinishLists(def.Entities, ok, failedKind, kDefinitionListSteps, c.Kept);
+    FinishLists(def.Entities, ok, failedKind, kDefinitionListSteps, kept);
     if (!ok) return false;
   }
   return true;

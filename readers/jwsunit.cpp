@@ -65,6 +65,12 @@ bool TJwsData::LoadListingFromBytes(const void* data, std::size_t size) {
   return LoadBytes(data, size, TKeptRecords::Insertions);
 }
 
+bool TJwsData::LoadDefinitionsFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Definitions); }
+
+bool TJwsData::LoadDefinitionsFromBytes(const void* data, std::size_t size) {
+  return LoadBytes(data, size, TKeptRecords::Definitions);
+}
+
 bool TJwsData::LoadNamesFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Names); }
 
 bool TJwsData::LoadNamesFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::Names); }

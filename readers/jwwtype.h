@@ -118,15 +118,18 @@ enum TEntJwwKind : std::int32_t {
   kKindBlock = 7,
 };
 
-// Which entity records a load keeps. Both decode and check every stored byte
+// Which entity records a load keeps. All decode and check every stored byte
 // alike; a listing keeps of the records only the block insertions (what the
 // block tree reads), in the drawing and in every definition. The lists of the
 // other kinds stay empty while their counts say what was read; the order
 // lists stay empty too, since their entries would point into lists that hold
 // nothing (a million-entity drawing's order list alone is 8 MB of fresh
-// memory, the largest part of what a listing touched).
-// A load for the rows alone keeps no record at all, and builds no tree.
-enum class TKeptRecords { All, Insertions, Names };
+// memory, the largest part of what a listing touched). Definitions keeps
+// every record of the block definitions, with their order lists (what their
+// pictures and fingerprints read), and of the drawing's own list only the
+// insertions. A load for the rows alone (Names) keeps no record at all, and
+// builds no tree.
+enum class TKeptRecords { All, Insertions, Definitions, Names };
 
 // An order list and the seven kind lists with their counts. Each count is
 // authoritative: a list may be longer (it grows in steps) and the elements

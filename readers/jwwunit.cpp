@@ -76,6 +76,12 @@ bool TJwwData::LoadListingFromBytes(const void* data, std::size_t size) {
   return LoadBytes(data, size, TKeptRecords::Insertions);
 }
 
+bool TJwwData::LoadDefinitionsFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Definitions); }
+
+bool TJwwData::LoadDefinitionsFromBytes(const void* data, std::size_t size) {
+  return LoadBytes(data, size, TKeptRecords::Definitions);
+}
+
 bool TJwwData::LoadNamesFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Names); }
 
 bool TJwwData::LoadNamesFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::Names); }

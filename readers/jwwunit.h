@@ -32,6 +32,13 @@ class TJwwData {
   // read. Code that draws the records needs LoadFromFile.
   bool LoadListingFromFile(const std::string& path);
   bool LoadListingFromBytes(const void* data, std::size_t size);
+  // A load for drawing the block definitions: as the listing load, but every
+  // record of every definition is kept, as LoadFromFile keeps it
+  // (TKeptRecords::Definitions); only the drawing's own list keeps just its
+  // insertions. What the definitions draw, and their fingerprints, are those
+  // of the full load.
+  bool LoadDefinitionsFromFile(const std::string& path);
+  bool LoadDefinitionsFromBytes(const void* data, std::size_t size);
   // A load for the rows alone: read and checked as LoadListingFromFile reads,
   // with the same result, failure offset and definitions (headers, names,
   // counts), but no entity record is kept, not even an insertion, and no
@@ -40,8 +47,8 @@ class TJwwData {
   bool LoadNamesFromFile(const std::string& path);
   bool LoadNamesFromBytes(const void* data, std::size_t size);
   // IsJwwFile and, when it says true, the load that keeps what kept says
-  // (All: LoadFromFile, Insertions: LoadListingFromFile, Names:
-  // LoadNamesFromFile), on one opening of the file: a run over thousands of
+  // (All: LoadFromFile, Insertions: LoadListingFromFile, Definitions:
+  // LoadDefinitionsFromFile, Names: LoadNamesFromFile), on one opening of the file: a run over thousands of
   // small drawings would otherwise open, examine and close each twice.
   // Returns what the probe says; loaded then says what the load returned.
   bool ProbeAndLoad(const std::string& path, TKeptRecords kept, bool& loaded);

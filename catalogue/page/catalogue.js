@@ -1,7 +1,10 @@
 // The catalogue page: one card per block name, found with the results
 // window's find key, sorted and filtered, only the cards in view drawn.
 // Every text of a drawing reaches the page through textContent, attribute
-// properties or image sources, never as markup.
+// properties or image sources, never as markup. The pictures come in
+// bundles of SVG texts (pictures/<two digits>.js), each loaded once by a
+// <script> element when a card in view needs it, and are shown through
+// <img> from data URLs, so nothing in a picture can run.
 'use strict';
 
 (function () {
@@ -218,35 +221,76 @@
     return e;
   }
 
-  function picture(src, alt, className) {
+  // ---- Pictures ----
+
+  const pictureTexts = new Map(); // fingerprint -> SVG text, of every bundle loaded
+  const bundles = new Map(); // bundle path -> { loaded, waiting: [callbacks] }
+
+  // What a bundle calls when it has loaded: its fingerprints and, in the
+  // same order, their pictures' SVG texts.
+  window.tessaroPictures = (fingerprints, texts) => {
+    if (!Array.isArray(fingerprints) || !Array.isArray(texts)) return;
+    fingerprints.forEach((f, i) => {
+      if (typeof f === 'string' && typeof texts[i] === 'string') pictureTexts.set(f, texts[i]);
+    });
+  };
+
+  // Calls done with the picture's SVG text, or with null when its bundle
+  // cannot be loaded or does not hold it.
+  function withPicture(variant, done) {
+    if (pictureTexts.has(variant.fingerprint)) return done(pictureTexts.get(variant.fingerprint));
+    let bundle = bundles.get(variant.picture);
+    if (bundle === undefined) {
+      bundle = { loaded: false, waiting: [] };
+      bundles.set(variant.picture, bundle);
+      const script = document.createElement('script');
+      const finish = () => {
+        bundle.loaded = true;
+        script.remove();
+        for (const callback of bundle.waiting.splice(0)) callback();
+      };
+      script.addEventListener('load', finish);
+      script.addEventListener('error', finish);
+      script.src = variant.picture;
+      document.head.appendChild(script);
+    }
+    const answer = () => done(pictureTexts.has(variant.fingerprint) ? pictureTexts.get(variant.fingerprint) : null);
+    if (bundle.loaded) answer();
+    else bundle.waiting.push(answer);
+  }
+
+  const svgUrl = (text) => 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(text);
+
+  function picture(variant, alt, className) {
     const box = element('div', className);
-    if (!src) {
+    const missing = (text) => {
       box.classList.add('missing');
-      box.textContent = '図なし';
+      box.textContent = text;
+    };
+    if (!variant.picture) {
+      missing('図なし');
       return box;
     }
     const img = element('img');
     img.loading = 'lazy';
     img.decoding = 'async';
     img.alt = alt;
-    img.addEventListener('error', () => {
-      box.classList.add('missing');
-      box.textContent = '図を開けません';
-    });
+    img.addEventListener('error', () => missing('図を開けません'));
     box.appendChild(img);
-    queuePicture(img, src);
+    queuePicture(img, variant, missing);
     return box;
   }
 
-  // Pictures are given their files a few per frame, those of cards still in
-  // the page only: an SVG picture is drawn on the page's own thread, so
-  // cards that fly past while scrolling fast never cost a drawing.
+  // Pictures are given their sources a few per frame, those of cards still
+  // in the page only: an SVG picture is drawn on the page's own thread, so
+  // cards that fly past while scrolling fast never cost a drawing, nor a
+  // bundle loaded.
   const kPicturesPerFrame = 4;
   const pendingPictures = [];
   let picturesQueued = false;
 
-  function queuePicture(img, src) {
-    pendingPictures.push([img, src]);
+  function queuePicture(img, variant, missing) {
+    pendingPictures.push([img, variant, missing]);
     if (picturesQueued) return;
     picturesQueued = true;
     requestAnimationFrame(loadPictures);
@@ -256,9 +300,12 @@
     picturesQueued = false;
     let given = 0;
     while (pendingPictures.length > 0 && given < kPicturesPerFrame) {
-      const [img, src] = pendingPictures.shift();
+      const [img, variant, missing] = pendingPictures.shift();
       if (!img.isConnected) continue;
-      img.src = src;
+      withPicture(variant, (text) => {
+        if (text === null) missing('図を開けません');
+        else if (img.isConnected) img.src = svgUrl(text);
+      });
       given++;
     }
     if (pendingPictures.length > 0) {
@@ -294,12 +341,12 @@
     card.tabIndex = 0;
     card.dataset.block = String(blockIndex);
     if (block.variants.length === 1) {
-      card.appendChild(picture(block.variants[0].picture, displayName(block), 'picture'));
+      card.appendChild(picture(block.variants[0], displayName(block), 'picture'));
     } else {
       const strip = element('div', 'picture variants');
       block.variants.slice(0, kVariantsOnCard).forEach((v, i) => {
         const cell = element('figure', 'variant');
-        cell.appendChild(picture(v.picture, displayName(block) + ' 内容' + variantLetter(i), 'thumb'));
+        cell.appendChild(picture(v, displayName(block) + ' 内容' + variantLetter(i), 'thumb'));
         cell.appendChild(element('figcaption', '', variantLetter(i) + '（' + v.definitions + '）'));
         strip.appendChild(cell);
       });
@@ -352,7 +399,7 @@
     variantsBox.replaceChildren();
     block.variants.forEach((v, i) => {
       const cell = element('figure', 'variant');
-      cell.appendChild(picture(v.picture, displayName(block) + ' 内容' + variantLetter(i), 'large'));
+      cell.appendChild(picture(v, displayName(block) + ' 内容' + variantLetter(i), 'large'));
       const caption = element('figcaption', '', '内容 ' + variantLetter(i) + '：定義 ' + v.definitions + ' 件');
       caption.title = v.fingerprint;
       cell.appendChild(caption);

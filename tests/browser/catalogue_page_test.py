@@ -191,10 +191,10 @@ class CataloguePage(unittest.TestCase):
         self.assertIn("内容が異なる（2種類）", window.find_element(By.CSS_SELECTOR, ".marks").text)
         thumbs = window.find_elements(By.CSS_SELECTOR, ".picture.variants img")
         self.assertEqual(len(thumbs), 2)
-        self.assertNotEqual(thumbs[0].get_attribute("src"), thumbs[1].get_attribute("src"))
         # One definition in each drawing; doors.jww places it nowhere.
         self.assertIn("未使用の定義 1 件", window.text)
-        # Pictures are given their files a few per frame: wait for them.
+        # Pictures are given their sources a few per frame, once their
+        # bundles have loaded: wait for them.
         for img in thumbs:
             for _ in range(50):
                 if self.browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth > 0", img):
@@ -202,6 +202,7 @@ class CataloguePage(unittest.TestCase):
                 time.sleep(0.05)
             else:
                 self.fail("a variant's picture is missing")
+        self.assertNotEqual(thumbs[0].get_attribute("src"), thumbs[1].get_attribute("src"))
         self.shoot("library-variants-wide")
 
         # The same content under two numbers is one variant; placed twice in
@@ -240,10 +241,15 @@ class CataloguePage(unittest.TestCase):
             self.assertIn(name, self.visible_card_names())
             self.assertEqual(self.card(name).find_element(By.CSS_SELECTOR, ".name").text, name)
         self.assert_no_alert()
-        # No element came from a name: the only images are pictures.
+        # No element came from a name: the only images are pictures, shown
+        # from their SVG texts, and the only scripts the page's own and the
+        # picture bundles it loads.
         sources = self.browser.execute_script("return [...document.images].map((i) => i.getAttribute('src'))")
-        self.assertTrue(all(s is None or s.startswith("pictures/") for s in sources), sources)
-        self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "script")), 3)
+        self.assertTrue(all(s is None or s.startswith("data:image/svg+xml") for s in sources), sources)
+        scripts = self.browser.execute_script(
+            "return [...document.scripts].map((s) => s.getAttribute('src') || s.type)")
+        self.assertEqual(sorted(s for s in scripts if not str(s).startswith("pictures/")),
+                         ["application/json", "application/json", "catalogue.js"], scripts)
         # Bytes CP932 cannot map show as the lister shows them.
         self.type_search("bad")
         self.assertIn("bad\ufffd\ufffd", self.visible_card_names())

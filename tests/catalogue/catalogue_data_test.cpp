@@ -135,12 +135,29 @@ TEST(Catalogue, JsonShowsNamesAsTheListerDoesAndKeepsTheirBytesAndKeys) {
   const auto& bad = doc["blocks"][0];
   EXPECT_EQ(bad["name"], platform::Cp932ToUtf8(unmappable));
   EXPECT_EQ(bad["name_cp932"], "626164fd82");
-  EXPECT_EQ(bad["variants"][0]["picture"], "pictures/aa/aa.svg");
+  EXPECT_EQ(bad["variants"][0]["picture"], "pictures/aa.js");  // the bundle of its fingerprint
   EXPECT_EQ(bad["definitions"][0]["used"], false);
   // "ab c" has the key ＡＢＣ: the space dropped, the letters full-width capitals.
   EXPECT_EQ(doc["blocks"][1]["key"], "826082618262");
   const nlohmann::json plain = nlohmann::json::parse(CatalogueJson(catalogue, false, "x"));
   EXPECT_FALSE(plain["blocks"][0]["variants"][0].contains("picture"));
+}
+
+// Written in slices on several threads, the data is the text one thread
+// writes, for lists shorter and longer than the threads.
+TEST(Catalogue, JsonIsTheSameOnAnyNumberOfThreads) {
+  for (const int drawings : {0, 1, 3, 40}) {
+    TCatalogue catalogue;
+    for (int d = 0; d < drawings; ++d) {
+      std::vector<TCatalogueDefinition> defs;
+      for (int i = 0; i < 1 + d % 5; ++i)
+        defs.push_back(Def(i, "name " + std::to_string((d * 7 + i) % 13), "f" + std::to_string(d % 3), i % 2 == 0));
+      catalogue.Add({"/lib/" + std::to_string(d) + ".jww", std::to_string(d) + ".jww", d % 4 != 0, 9, defs});
+    }
+    const std::string one = CatalogueJson(catalogue, true, "x", 1);
+    EXPECT_NO_THROW(nlohmann::json::parse(one)) << drawings;
+    for (const unsigned threads : {2u, 7u, 64u}) EXPECT_EQ(CatalogueJson(catalogue, true, "x", threads), one) << threads;
+  }
 }
 
 TEST(CataloguePage, JsonInsideTheScriptElementCannotEndItAndReadsTheSame) {

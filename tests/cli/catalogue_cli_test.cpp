@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "../preview/svg_xml_check.h"
+#include "catalogue/picture_bundle.h"
 #include "fixtures/drawing_writer.h"
 #include "fixtures/test_files.h"
 
@@ -95,22 +98,77 @@ TEST_F(CatalogueCliTest, RowsStayThoseOfAPlainListingAndTheDataIsTheSameWithAnyJ
   EXPECT_TRUE(blocks.count("</script><img src=x onerror=alert(1)>"));
 }
 
-TEST_F(CatalogueCliTest, OnePictureFileForEachContentNamedByItsFingerprint) {
-  const CatalogueRun run = Cli("--catalogue out lib/a.jww lib/sub/b.jws");
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  std::set<std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(folder_ / "out" / "pictures")) {
-    if (e.is_directory()) continue;
-    const std::string relative = fs::relative(e.path(), folder_ / "out").generic_string();
-    files.insert(relative);
-    EXPECT_TRUE(std::regex_match(relative, std::regex("pictures/([0-9a-f]{2})/\\1[0-9a-f]{30}(-cyclic)?\\.svg")))
-        << relative;
-    EXPECT_EQ(svg_check::XmlProblem(ReadFileBytes(e.path())), "") << e.path();
+// Every bundle of a catalogue's folder: its file (relative to the folder)
+// and its pictures, each a well-formed SVG.
+std::map<std::string, std::vector<TBundledPicture>> Bundles(const fs::path& folder) {
+  std::map<std::string, std::vector<TBundledPicture>> bundles;
+  for (const auto& e : fs::directory_iterator(folder / "pictures")) {
+    const std::string relative = fs::relative(e.path(), folder).generic_string();
+    std::smatch digits;
+    EXPECT_TRUE(std::regex_match(relative, digits, std::regex("pictures/([0-9a-f]{2})\\.js"))) << relative;
+    std::vector<TBundledPicture> pictures;
+    EXPECT_TRUE(ParsePictureBundle(ReadFileBytes(e.path()), std::stoi(digits[1], nullptr, 16), pictures)) << relative;
+    for (const TBundledPicture& p : pictures)
+      EXPECT_EQ(svg_check::XmlProblem(nlohmann::json::parse(p.Entry).get<std::string>()), "") << p.Fingerprint;
+    bundles[relative] = std::move(pictures);
   }
+  return bundles;
+}
+
+TEST_F(CatalogueCliTest, OnePictureForEachContentInTheBundleOfItsFingerprint) {
+  const CatalogueRun run = Cli("--catalogue out --catalogue-json out.json lib/a.jww lib/sub/b.jws");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::map<std::string, std::string> bundleOf;
+  for (const auto& [file, pictures] : Bundles(folder_ / "out"))
+    for (const TBundledPicture& p : pictures) EXPECT_TRUE(bundleOf.emplace(p.Fingerprint, file).second);
   // 扉 once (the same in both), 窓 twice, the hostile name once.
-  EXPECT_EQ(files.size(), 4u);
+  EXPECT_EQ(bundleOf.size(), 4u);
+  // The data says where each variant's picture lies.
+  std::size_t variants = 0;
+  const nlohmann::json doc = Json("out.json");
+  for (const auto& block : doc["blocks"])
+    for (const auto& v : block["variants"]) {
+      ++variants;
+      EXPECT_EQ(v["picture"], bundleOf[v["fingerprint"]]) << v;
+    }
+  EXPECT_EQ(variants, 4u);
   for (const char* page : {"index.html", "catalogue.js", "catalogue.css"})
     EXPECT_TRUE(fs::is_regular_file(folder_ / "out" / page)) << page;
+}
+
+// A run into the same folder keeps the pictures there and adds the new
+// ones to their bundles; a bundle that is not whole (cut short, or made
+// into script around its data) is not trusted: its pictures are drawn
+// again and it is written anew.
+TEST_F(CatalogueCliTest, BundlesKeepTheirPicturesAndOnesNotWholeAreDrawnAgain) {
+  ASSERT_EQ(Cli("--catalogue out lib/a.jww").Status, 0);
+  const auto first = Bundles(folder_ / "out");
+  ASSERT_EQ(Cli("--catalogue out lib/a.jww lib/sub/b.jws").Status, 0);
+  auto both = Bundles(folder_ / "out");
+  std::size_t pictures = 0;
+  for (const auto& [file, held] : both) pictures += held.size();
+  EXPECT_EQ(pictures, 4u);
+  for (const auto& [file, held] : first)
+    for (const TBundledPicture& p : held) {
+      const auto& now = both[file];
+      EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](const TBundledPicture& q) {
+        return q.Fingerprint == p.Fingerprint && q.Entry == p.Entry;
+      })) << p.Fingerprint;
+    }
+
+  const fs::path bundle = folder_ / "out" / both.begin()->first;
+  const std::string whole = ReadFileBytes(bundle);
+  const std::size_t firstPicture = whole.find('\n') + 1;
+  const std::string damaged[] = {
+      whole.substr(0, whole.size() - 3),
+      whole.substr(0, firstPicture) + "\"x\"]);alert(1);//\"," + whole.substr(whole.find('\n', firstPicture)),
+  };
+  for (const std::string& text : damaged) {
+    WriteFileBytes(bundle, text);
+    const CatalogueRun run = Cli("--catalogue out lib/a.jww lib/sub/b.jws");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFileBytes(bundle), whole);
+  }
 }
 
 TEST_F(CatalogueCliTest, ThePageHoldsTheDataWhereNoNameCanEndItsElement) {

@@ -104,6 +104,71 @@ TEST(BlockPreviewSvg, TextsAreDrawnInTheirCellsWithoutTextLength) {
   EXPECT_NEAR(x + cells[4] * across + 2 * scale, x + 14 * scale, 1e-9);
 }
 
+// Positions at two digits after the point: rounded to the nearest
+// hundredth of a pixel, trailing zeros and "-0" left out, and a position too
+// large for it in the shortest form. Everything else is written as without
+// the option.
+TEST(BlockPreviewSvg, PositionsAtFixedDecimalsAreRoundedToThemAlone) {
+  TBlockPreview p = SamplePreview();
+  const double scale = 512 / 10.8;  // the box of 10 units and its margins
+  const struct {
+    double Pixel;
+    const char* Written;
+  } cases[] = {{1, "1"}, {2.5, "2.5"}, {0.05, "0.05"}, {-7.25, "-7.25"}, {-0.001, "0"},
+               {0.004, "0"}, {0.006, "0.01"}, {123.456789, "123.46"}, {1e10, "1e+10"}};
+  TPreviewPolyline line{{}, false, 0xABCDEF};
+  std::string expected;
+  for (const auto& c : cases) {
+    line.Points.push_back({c.Pixel / scale - 0.4, 0});
+    if (!expected.empty()) expected += ' ';
+    expected += std::string(c.Written) + ",493.04";  // y = 0 lies 10.4 units below the top
+  }
+  p.Lines.push_back(line);
+  TSvgOptions options;
+  options.PositionDecimals = 2;
+  const std::string svg = BlockPreviewSvg(p, "D", options);
+  EXPECT_EQ(XmlProblem(svg), "") << svg;
+  const std::size_t at = svg.find("stroke=\"#abcdef\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t open = svg.rfind("points=\"", at) + 8;
+  EXPECT_EQ(svg.substr(open, svg.find('"', open) - open), expected);
+  // The text's turn, scale and size and the picture's size as before.
+  const std::string exact = BlockPreviewSvg(p, "D");
+  for (const char* part : {"rotate(", "font-size=\"", "viewBox=\""}) {
+    const std::size_t a = svg.find(part), b = exact.find(part);
+    ASSERT_NE(a, std::string::npos) << part;
+    EXPECT_EQ(svg.substr(a, svg.find('"', a + 10) - a), exact.substr(b, exact.find('"', b + 10) - b)) << part;
+  }
+  EXPECT_LT(svg.size(), exact.size());
+}
+
+// A compact picture: one path per colour holding every line and arc of it,
+// each from a move to its first point, closed when it is; the fonts named
+// once on the texts' group.
+TEST(BlockPreviewSvg, ACompactPictureJoinsTheLinesOfAColourIntoOnePath) {
+  TBlockPreview p = SamplePreview();  // lines of two colours, a solid, a mark, a text
+  p.Lines.push_back({{{5, 5}, {6, 6}, {7, 5}}, false, 0x123456});
+  p.Lines.push_back({{}, false, 0x654321});  // no points: nothing to draw
+  TSvgOptions options;
+  options.PositionDecimals = 0;
+  options.Compact = true;
+  const std::string svg = BlockPreviewSvg(p, "C", options);
+  EXPECT_EQ(XmlProblem(svg), "") << svg;
+  EXPECT_EQ(Occurrences(svg, "<polyline "), 0u);
+  EXPECT_EQ(Occurrences(svg, "<polygon "), 1u);  // the solid
+  EXPECT_EQ(Occurrences(svg, "<path "), 2u);
+  EXPECT_NE(svg.find("<path d='M19,493 19,19M256,256 303,209 351,256' stroke='#123456'"), std::string::npos) << svg;
+  const std::size_t black = svg.find("<path d='M19,493 493,493 493,19Z");  // the closed line, then the circle
+  ASSERT_NE(black, std::string::npos) << svg;
+  EXPECT_LT(svg.find("stroke='#000000'", black), svg.find("<circle"));
+  EXPECT_EQ(svg.find("#654321"), std::string::npos);
+  EXPECT_EQ(Occurrences(svg, "font-family="), 1u);
+  EXPECT_LT(svg.find("<g font-family="), svg.find("<text "));
+  // The text's quotes stay escaped; no raw double quote is left.
+  EXPECT_NE(svg.find(">ドア&lt;&amp;&gt;&quot;&apos;</text>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find('"'), std::string::npos) << svg;
+}
+
 TEST(BlockPreviewSvg, NothingToDrawGivesASmallDocumentThatSaysSo) {
   TBlockPreview empty;
   const std::string svg = BlockPreviewSvg(empty, "EMPTY");

@@ -71,8 +71,9 @@ inline std::string XmlProblem(std::string_view s) {
       }
       const std::size_t attrStart = j;
       while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '-' || s[j] == ':')) ++j;
-      if (j == attrStart || j + 1 >= s.size() || s[j] != '=' || s[j + 1] != '"') return "bad attribute in " + name;
-      const std::size_t valueEnd = s.find('"', j + 2);
+      if (j == attrStart || j + 1 >= s.size() || s[j] != '=' || (s[j + 1] != '"' && s[j + 1] != '\''))
+        return "bad attribute in " + name;
+      const std::size_t valueEnd = s.find(s[j + 1], j + 2);  // either quote, as XML allows
       if (valueEnd == std::string_view::npos) return "unclosed attribute in " + name;
       for (std::size_t k = j + 2; k < valueEnd; ++k) {
         if (s[k] == '<') return "'<' in an attribute of " + name;

@@ -1,8 +1,11 @@
-// The listing load and the load for the names against the full load: over
-// every kind of fixture drawing, the real drawings and a sweep of cut and
-// damaged drawings, they give the same load result, failure offset and
-// definitions, the listing also the same block tree and used marks, while
-// neither keeps records of the kinds it drops.
+// The listing load, the load for the definitions and the load for the names
+// against the full load: over every kind of fixture drawing, the real
+// drawings and a sweep of cut and damaged drawings, all give the same load
+// result, failure offset and definitions, the first two also the same block
+// tree and used marks, while the listing and the load for the names keep no
+// records of the kinds they drop and the load for the definitions keeps
+// theirs as the full load does (what they draw has the full load's
+// fingerprints).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "app/search_step.h"
+#include "catalogue/fingerprint.h"
 #include "fixtures/drawing_writer.h"
 #include "platform/codepage.h"
 #include "readers/jwsunit.h"
@@ -61,8 +65,10 @@ void CompareBase(Differ& d, const TEntJwwBase& a, const TEntJwwBase& b, std::int
 }
 
 // Counts and insertions as the full load has them (a load for the names
-// keeps no insertion either); the listing's other kind lists and its order
-// list hold nothing, not even room.
+// keeps no insertion either). Lists kept whole (kept: All) are as long as the
+// full load's, with the same order list (their records are compared by
+// fingerprint); the listing's other kind lists and its order list hold
+// nothing, not even room.
 template <class TLists>
 void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int64_t at, TKeptRecords kept) {
   d.Same(full.SenCount, listing.SenCount, "line count", at);
@@ -87,6 +93,20 @@ void CompareLists(Differ& d, const TLists& full, const TLists& listing, std::int
     d.SameReal(a.Angle, b.Angle, "insertion angle", at);
     d.Same(a.BlockNumber, b.BlockNumber, "insertion block number", at);
   }
+  if (kept == TKeptRecords::All) {
+    d.Same(full.Order.size(), listing.Order.size(), "order length", at);
+    for (std::size_t i = 0; i < full.Order.size() && i < listing.Order.size(); ++i) {
+      d.Same(full.Order[i].Kind, listing.Order[i].Kind, "order kind", at);
+      d.Same(full.Order[i].Index, listing.Order[i].Index, "order index", at);
+    }
+    d.Same(full.Sen.size(), listing.Sen.size(), "line list length", at);
+    d.Same(full.Enko.size(), listing.Enko.size(), "arc list length", at);
+    d.Same(full.Ten.size(), listing.Ten.size(), "point list length", at);
+    d.Same(full.Moji.size(), listing.Moji.size(), "text list length", at);
+    d.Same(full.Sunpo.size(), listing.Sunpo.size(), "dimension list length", at);
+    d.Same(full.Solid.size(), listing.Solid.size(), "solid list length", at);
+    return;
+  }
   d.Holds(listing.Sen.capacity() == 0 && listing.Enko.capacity() == 0 && listing.Ten.capacity() == 0 &&
               listing.Moji.capacity() == 0 && listing.Sunpo.capacity() == 0 && listing.Solid.capacity() == 0,
           "the listing holds records of a dropped kind", at);
@@ -99,8 +119,10 @@ std::int32_t StoredEntityCount(const TJwwData& r) { return r.Header.EntityCount;
 std::int32_t StoredEntityCount(const TJwsData& r) { return r.EntityCount; }
 
 // The first difference between a full load and a listing load (kept:
-// Insertions) or a load for the names (kept: Names, which builds no tree and
-// marks no definition), or "".
+// Insertions), a load for the definitions (kept: Definitions: the drawing's
+// own list as a listing's, the definitions' records as the full load's) or a
+// load for the names (kept: Names, which builds no tree and marks no
+// definition), or "".
 template <class TReader>
 std::string Difference(const TReader& full, bool fullOk, const TReader& listing, bool listingOk,
                        TKeptRecords kept = TKeptRecords::Insertions) {
@@ -113,7 +135,8 @@ std::string Difference(const TReader& full, bool fullOk, const TReader& listing,
   d.Same(StoredDefCount(full), StoredDefCount(listing), "stored definition count");
   d.Same(full.BlockDefCount, listing.BlockDefCount, "definition count");
   d.Same(full.BlockDef.size(), listing.BlockDef.size(), "definition list length");
-  CompareLists(d, full.Entities, listing.Entities, -1, kept);
+  CompareLists(d, full.Entities, listing.Entities, -1,
+               kept == TKeptRecords::Definitions ? TKeptRecords::Insertions : kept);
   for (std::size_t i = 0; i < full.BlockDef.size() && i < listing.BlockDef.size(); ++i) {
     const auto &a = full.BlockDef[i], &b = listing.BlockDef[i];
     const auto at = static_cast<std::int64_t>(i);
@@ -125,7 +148,14 @@ std::string Difference(const TReader& full, bool fullOk, const TReader& listing,
     d.Same(a.EntityCount, b.EntityCount, "definition entity count", at);
     d.Same(names ? std::uint8_t{0} : a.Used, b.Used, "definition used mark", at);
     d.Same(names ? -1 : a.UseNumber, b.UseNumber, "definition use number", at);
-    CompareLists(d, a.Entities, b.Entities, at, kept);
+    CompareLists(d, a.Entities, b.Entities, at, kept == TKeptRecords::Definitions ? TKeptRecords::All : kept);
+  }
+  if (kept == TKeptRecords::Definitions) {
+    const std::vector<TFingerprint> fullPrints = FingerprintDefinitions(full);
+    const std::vector<TFingerprint> loadedPrints = FingerprintDefinitions(listing);
+    d.Same(fullPrints.size(), loadedPrints.size(), "fingerprint count");
+    for (std::size_t i = 0; i < fullPrints.size() && i < loadedPrints.size(); ++i)
+      d.Same(fullPrints[i], loadedPrints[i], "definition fingerprint", static_cast<std::int64_t>(i));
   }
   d.Same(names ? 0 : full.UsedDefCount, listing.UsedDefCount, "used definition count");
   d.Same(names ? 0 : full.BlockTreeCount, listing.BlockTreeCount, "tree node count");
@@ -292,22 +322,28 @@ std::vector<Input> Inputs() {
   return inputs;
 }
 
+// The first difference of the listing load, then of the load for the
+// definitions, from the full load.
 template <class TReader>
-std::string LoadAll(const Input& in) {
-  TReader full, listing, names;
-  bool fullOk, listingOk, namesOk;
+std::string LoadEach(const Input& in) {
+  TReader full, listing, definitions, names;
+  bool fullOk, listingOk, definitionsOk, namesOk;
   if (in.path.empty()) {
     fullOk = full.LoadFromBytes(in.bytes.data(), in.bytes.size());
     listingOk = listing.LoadListingFromBytes(in.bytes.data(), in.bytes.size());
+    definitionsOk = definitions.LoadDefinitionsFromBytes(in.bytes.data(), in.bytes.size());
     namesOk = names.LoadNamesFromBytes(in.bytes.data(), in.bytes.size());
   } else {
     fullOk = full.LoadFromFile(in.path);
     listingOk = listing.LoadListingFromFile(in.path);
+    definitionsOk = definitions.LoadDefinitionsFromFile(in.path);
     namesOk = names.LoadNamesFromFile(in.path);
     if (!fullOk) return "a real drawing did not load";
   }
   std::string diff = Difference(full, fullOk, listing, listingOk);
   if (!diff.empty()) return "listing: " + diff;
+  diff = Difference(full, fullOk, definitions, definitionsOk, TKeptRecords::Definitions);
+  if (!diff.empty()) return "for the definitions: " + diff;
   diff = Difference(full, fullOk, names, namesOk, TKeptRecords::Names);
   return diff.empty() ? diff : "names: " + diff;
 }
@@ -318,7 +354,7 @@ TEST(ListingLoad, GivesWhatTheFullLoadGivesOverEveryDrawing) {
   int differing = 0, real = 0;
   for (const Input& in : inputs) {
     real += !in.path.empty();
-    const std::string diff = in.jws ? LoadAll<TJwsData>(in) : LoadAll<TJwwData>(in);
+    const std::string diff = in.jws ? LoadEach<TJwsData>(in) : LoadEach<TJwwData>(in);
     if (!diff.empty() && ++differing <= 10) ADD_FAILURE() << in.label << ": " << diff;
   }
   EXPECT_EQ(differing, 0);
@@ -348,7 +384,7 @@ std::string FullLoadSummary(const TReader& r, bool ok) {
 
 // A drawing of more than 4 MiB is read from a view of its file, through a
 // window of 2 MiB that moves on with the cursor: from its file it gives what
-// its bytes give, in full and for listing, whole and cut, records straddling
+// its bytes give, in full, for listing and for the definitions, whole and cut, records straddling
 // the window's edges and cuts near one (the window moves on from where the
 // cursor ran out, so its later edges lie within a few bytes of 2 MiB steps).
 TEST(ListingLoad, LargeDrawingsReadFromTheirFilesGiveWhatTheirBytesGive) {
@@ -374,6 +410,8 @@ TEST(ListingLoad, LargeDrawingsReadFromTheirFilesGiveWhatTheirBytesGive) {
         EXPECT_EQ(Difference(fromBytes, bytesOk, listing, listingOk), "");
         const bool namesOk = names.LoadNamesFromFile(file.Path());
         EXPECT_EQ(Difference(fromBytes, bytesOk, names, namesOk, TKeptRecords::Names), "");
+        const bool definitionsOk = listing.LoadDefinitionsFromFile(file.Path());
+        EXPECT_EQ(Difference(fromBytes, bytesOk, listing, definitionsOk, TKeptRecords::Definitions), "");
       };
       if (jws) {
         TJwsData a, b, c, d;
@@ -433,7 +471,8 @@ void CheckProbeAndLoad(bool jws) {
       {"an empty file", {}, false},
   };
   for (const auto& c : cases) {
-    for (TKeptRecords kept : {TKeptRecords::All, TKeptRecords::Insertions, TKeptRecords::Names}) {
+    for (TKeptRecords kept :
+         {TKeptRecords::All, TKeptRecords::Insertions, TKeptRecords::Definitions, TKeptRecords::Names}) {
       SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(static_cast<int>(kept)));
       const fx::TempFile file(c.bytes, jws ? "d.jws" : "d.jww");
       TReader apart, together;
@@ -446,7 +485,8 @@ void CheckProbeAndLoad(bool jws) {
       const bool loadedApart = !probedApart                       ? false
                                : kept == TKeptRecords::All        ? apart.LoadFromFile(file.Path())
                                : kept == TKeptRecords::Insertions ? apart.LoadListingFromFile(file.Path())
-                                                                  : apart.LoadNamesFromFile(file.Path());
+                               : kept == TKeptRecords::Definitions ? apart.LoadDefinitionsFromFile(file.Path())
+                                                                   : apart.LoadNamesFromFile(file.Path());
       ASSERT_TRUE(together.LoadFromBytes(w.Bytes.data(), w.Bytes.size()));  // something held before
       bool loaded = true;
       EXPECT_EQ(together.ProbeAndLoad(file.Path(), kept, loaded), c.probed);
@@ -508,13 +548,16 @@ TEST(ListingLoad, ReadDrawingChoosesTheDepth) {
   const Seen full = read(TLoadDepth::Full);
   const Seen listing = read(TLoadDepth::Listing);
   const Seen names = read(TLoadDepth::Names);
+  const Seen definitions = read(TLoadDepth::Definitions);
   EXPECT_EQ(byDefault.lines, 2u);
   EXPECT_EQ(full.lines, 2u);
   EXPECT_EQ(listing.lines, 0u);
   EXPECT_EQ(listing.lineCount, 2);
   EXPECT_EQ(names.lines, 0u);
   EXPECT_EQ(names.lineCount, 2);
-  for (const Seen* s : {&byDefault, &full, &listing, &names}) {
+  EXPECT_EQ(definitions.lines, 1u);  // the definition's line, not the drawing's
+  EXPECT_EQ(definitions.lineCount, 2);
+  for (const Seen* s : {&byDefault, &full, &listing, &definitions, &names}) {
     EXPECT_EQ(s->names, (std::vector<std::string>{"one", "two"}));
     EXPECT_TRUE(s->outcome.Probed);
     EXPECT_TRUE(s->outcome.Loaded);

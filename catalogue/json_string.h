@@ -1,0 +1,12 @@
+// A JSON string value written straight into a text: the catalogue's data and
+// its picture bundles hold hundreds of thousands of them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Appends utf8 (valid UTF-8, as the code page conversion gives) as a JSON
+// string, quotes included: quotes, backslashes and control characters
+// escaped, everything else as it is. The result is a JavaScript string
+// literal as well.
+void AppendJsonString(std::string& out, std::string_view utf8);
