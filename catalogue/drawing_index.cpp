@@ -426,14 +426,15 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
 
 bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
   sqlite3_stmt* s = st_->AllDrawings.Get();
+  std::vector<std::string_view> names;  // reused: the names are only checked here
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     TIndexedListing l;
-    l.Id = sqlite3_column_int64(s, 0);
     DecodeState(s, l);
-    if (l.Kind == TDrawingKind::None || !DecodeNames(Blob(s, 13), l.Names) || (!l.Outcome.Probed && !l.Names.empty()))
+    const std::string_view namesBytes = Blob(s, 13);
+    if (l.Kind == TDrawingKind::None || !SplitNames(namesBytes, names) || (!l.Outcome.Probed && !names.empty()))
       continue;  // read again, and so repaired
-    snapshot.Add(std::string(Blob(s, 1)), std::move(l));
+    snapshot.Add(Blob(s, 1), l, namesBytes);
   }
   st_->AllDrawings.Reset();
   return rc == SQLITE_DONE || Fail("reading the index");

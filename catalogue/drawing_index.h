@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/index_snapshot.h"
 #include "catalogue/indexed_drawing.h"
 
 class TDrawingIndex {

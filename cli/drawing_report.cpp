@@ -65,8 +65,7 @@ TDrawingReport ReportFromIndex(const TWorkItem& item, const TIndexedListing& kep
   report.FileName = FileNameOf(item.Path);
   report.FromIndex = true;
   report.Outcome = kept.Outcome;
-  report.Blocks.reserve(kept.Names.size());
-  for (const std::string& name : kept.Names) report.Blocks.push_back(TrimBlockName(name));
+  report.Blocks = ListedNames(kept);
   return report;
 }
 

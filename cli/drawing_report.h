@@ -11,6 +11,7 @@
 #include "app/search_step.h"
 #include "catalogue/catalogue_data.h"
 #include "catalogue/catalogue_pictures.h"
+#include "catalogue/index_snapshot.h"
 #include "catalogue/indexed_drawing.h"
 #include "cli/work_list.h"
 #include "readers/jwwtype.h"

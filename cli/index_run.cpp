@@ -57,7 +57,10 @@ void FillTree(TDrawingReport& report, const TIndexedDrawing& kept) {
 
 void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& request) {
   AwaitSnapshot();
-  seen_.insert(report.Path);
+  if (const TIndexedListing* listing = snapshot_.Find(report.Path)) {
+    if (seen_.empty()) seen_.resize(snapshot_.Size());
+    seen_[snapshot_.OrdinalOf(*listing)] = true;
+  }
   if (report.FromIndex && tree) {
     TIndexedDrawing kept;
     if (index_->Find(report.Path, kept)) {
@@ -89,9 +92,12 @@ bool TIndexRun::Finish(std::string& error) {
     return false;
   }
   if (good_) {
-    for (const std::string& path : snapshot_.Paths()) {
+    const std::vector<TIndexedListing>& listings = snapshot_.Listings();
+    for (std::size_t i = 0; i < listings.size(); ++i) {
+      if (i < seen_.size() && seen_[i]) continue;
+      const std::string path(listings[i].Path);
       platform::TFileIdentity identity;
-      if (seen_.count(path) == 0 && !platform::FileIdentityOf(path, identity) && !index_->Forget(path)) {
+      if (!platform::FileIdentityOf(path, identity) && !index_->Forget(path)) {
         good_ = false;
         error_ = index_->Error();
         break;

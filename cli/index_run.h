@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_set>
+#include <vector>
 
-#include "catalogue/indexed_drawing.h"
+#include "catalogue/index_snapshot.h"
 #include "cli/drawing_report.h"
 
 class TDrawingIndex;
@@ -54,7 +54,8 @@ class TIndexRun {
   std::thread loader_;
   bool loadFailed_ = false;  // written by the loader, read once it is joined
   std::string loadError_;
-  std::unordered_set<std::string> seen_;
+  // One mark per listing of the snapshot: its drawing was met by the walk.
+  std::vector<bool> seen_;
   bool good_ = true;
   std::string error_;
 };
