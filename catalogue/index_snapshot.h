@@ -45,6 +45,7 @@ class TIndexSnapshot {
     filled_.notify_all();
   }
   void AwaitFilled() const { filled_.wait(false, std::memory_order_acquire); }
+  bool Filled() const { return filled_.load(std::memory_order_acquire); }
   // Empties the snapshot (after a filling that failed half-way).
   void Clear();
 

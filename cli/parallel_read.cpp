@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli/held_walk.h"
 #include "cli/walk_list.h"
 #include "platform/memory.h"
 #include "readers/block_tree.h"
@@ -61,8 +62,8 @@ bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TR
   std::size_t found = 0;
   std::size_t index = 0;
   bool more = true;
-  return BuildWorkList(
-      fsPaths, recursive,
+  THeldWalk walk(
+      request.Snapshot,
       [&](std::vector<TWorkItem>& drawings) {
         found += drawings.size();
         for (const TWorkItem& item : drawings) {
@@ -71,7 +72,13 @@ bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TR
           more = events.Report(report, found);
         }
       },
-      events.Problem, request.Snapshot != nullptr ? kIndexListingThreads : 0);
+      events.Problem);
+  const bool walkGood = BuildWorkList(
+      fsPaths, recursive, [&](std::vector<TWorkItem>& drawings) { walk.Drawings(drawings); },
+      [&](const std::string& message) { walk.Problem(message); },
+      request.Snapshot != nullptr ? kIndexListingThreads : 0);
+  walk.End();
+  return walkGood;
 }
 
 class TParallelRead {
@@ -95,8 +102,8 @@ class TParallelRead {
     std::thread walk([&] {
       if (request_.Snapshot == nullptr) startWorkers();
       std::vector<const TIndexedListing*> kept;
-      walkGood = BuildWorkList(
-          fsPaths, recursive,
+      THeldWalk held(
+          request_.Snapshot,
           [&](std::vector<TWorkItem>& drawings) {
             if (request_.Snapshot == nullptr) return list_.Append(drawings);
             // Which drawings the index gives is decided here, once: the
@@ -111,7 +118,11 @@ class TParallelRead {
             if (toRead) startWorkers();
             list_.Append(drawings, &kept);
           },
-          [&](const std::string& message) { list_.Problem(message); }, ListingThreads());
+          [&](const std::string& message) { list_.Problem(message); });
+      walkGood = BuildWorkList(
+          fsPaths, recursive, [&](std::vector<TWorkItem>& drawings) { held.Drawings(drawings); },
+          [&](const std::string& message) { held.Problem(message); }, ListingThreads());
+      held.End();
       list_.Close();
     });
 

@@ -408,6 +408,11 @@ void WriteDamagedDrawings(const fs::path& lib) {
 TEST_F(IndexTest, DamagedDrawingsListTheSameFromTheIndex) {
   const fs::path lib = folder_ / "lib";
   WriteDamagedDrawings(lib);
+  // Links that lead nowhere: the walk's messages about them keep their
+  // places among the rows and the drawings' own messages, however long the
+  // index takes to be read.
+  fs::create_symlink("nowhere.jww", lib / "cut300" / "d5-dangling.jww");
+  fs::create_symlink("nowhere.jws", lib / "flip700" / "a-dangling.jws");
   LetSettle();
   for (const std::string& args : {std::string("-r --format json --tree ."), std::string("-r --jobs 4 .")}) {
     SCOPED_TRACE(args);
