@@ -13,26 +13,42 @@ TIndexRun::~TIndexRun() {
 }
 
 bool TIndexRun::Open(const std::string& fsPath, std::string& error) {
-  index_ = TDrawingIndex::Open(fsPath, error);
+  index_ = TDrawingIndex::Open(fsPath, error, TDrawingIndex::TIntegrity::CheckedApart);
   if (index_ == nullptr) return false;
   fsPath_ = fsPath;
   // Reading every drawing's listing takes about as long as walking a few
-  // thousand files' folders: the two go on side by side.
+  // thousand files' folders, and checking the index a few milliseconds
+  // more: the three go on side by side. The snapshot counts as filled only
+  // once the check has passed, so nothing read from a damaged index is used.
   snapshot_.BeginFilling();
   loader_ = std::thread([this] {
+    std::thread checker([this] { refused_ = !index_->CheckIntegrity(refusal_); });
     if (!index_->LoadSnapshot(snapshot_)) {
       snapshot_.Clear();
       loadFailed_ = true;
       loadError_ = index_->Error();
     }
+    checker.join();
+    if (refused_) snapshot_.Clear();
     snapshot_.EndFilling();
   });
   return true;
 }
 
+bool TIndexRun::Refused(std::string& error) {
+  AwaitSnapshot();
+  if (refused_) error = refusal_;
+  return refused_;
+}
+
 void TIndexRun::AwaitSnapshot() {
   if (!loader_.joinable()) return;
   loader_.join();
+  if (refused_) {
+    // Nothing is taken from the index or kept in it.
+    good_ = false;
+    return;
+  }
   if (loadFailed_ && good_) {
     good_ = false;
     error_ = "the index " + fsPath_ + " could not be read (" + loadError_ +
@@ -87,6 +103,10 @@ void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& re
 
 bool TIndexRun::Finish(std::string& error) {
   AwaitSnapshot();
+  if (refused_) {
+    error = refusal_;
+    return false;
+  }
   if (loadFailed_) {
     error = error_;
     return false;
@@ -120,6 +140,8 @@ TIndexRun::TIndexRun() = default;
 TIndexRun::~TIndexRun() = default;
 
 void TIndexRun::AwaitSnapshot() {}
+
+bool TIndexRun::Refused(std::string&) { return false; }
 
 bool TIndexRun::Open(const std::string&, std::string& error) {
   error = "--index: this build of tessaro-cli has no index (it was built without SQLite)";

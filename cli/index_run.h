@@ -27,6 +27,10 @@ class TIndexRun {
   // it. Should that reading fail, nothing is taken from the index or kept
   // in it, and Finish says so.
   bool Open(const std::string& fsPath, std::string& error);
+  // True, with the message, when the index proved damaged once it was
+  // opened (the check goes on beside the walk): the run then writes no row
+  // and keeps nothing, as if Open had refused it. Waits for the check.
+  bool Refused(std::string& error);
   const TIndexSnapshot& Snapshot() const { return snapshot_; }
   // The index itself, for what is asked across drawings (the reader side
   // of catalogue/drawing_index.h); after Finish it holds every drawing of
@@ -53,6 +57,8 @@ class TIndexRun {
   TIndexSnapshot snapshot_;
   std::thread loader_;
   bool loadFailed_ = false;  // written by the loader, read once it is joined
+  bool refused_ = false;     // likewise, by the check
+  std::string refusal_;
   std::string loadError_;
   // One mark per listing of the snapshot: its drawing was met by the walk.
   std::vector<bool> seen_;

@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
   TCatalogue catalogue;
 
-  // The index is opened, and refused when it is not one, before anything is read.
+  // The index is opened, and refused when it is not one, before anything is
+  // read; its check goes on beside the walk (see refused below).
   TIndexRun index;
   if (!options.IndexFile.empty()) {
     std::string error;
@@ -126,12 +127,18 @@ int main(int argc, char** argv) {
   bool allLoaded = true;
   long long rowsLeft = options.Limit;
   std::size_t done = 0;
+  // An index found damaged after it was opened ends the run before its
+  // first message or row, as one refused at opening does.
+  std::string refusal;
+  auto refused = [&] { return request.Indexing && index.Refused(refusal); };
   TReadEvents events;
   events.Problem = [&](const std::string& message) {
+    if (refused()) return;
     progress.Clear();
     Warn(message);
   };
   events.Report = [&](TDrawingReport& report, std::size_t found) {
+    if (refused()) return false;
     progress.Show(++done, found, report.Path);
     if (request.Indexing) index.Take(report, options.Tree, request);
     if (request.Catalogue) CatalogueFromIndex(report, index.Index(), request);
@@ -178,6 +185,10 @@ int main(int argc, char** argv) {
   };
   writer.Begin();
   if (!ReadInWalkOrder(options.Paths, options.Recursive, options.Jobs, request, events)) allLoaded = false;
+  if (refused()) {
+    Warn(refusal);
+    return 1;
+  }
   writer.End();
   progress.Clear();
   if (request.Indexing) {
