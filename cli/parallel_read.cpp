@@ -49,11 +49,6 @@ bool WaitForState(const std::atomic<std::uint32_t>& state, std::uint32_t want, c
   }
 }
 
-// A repeat index run with one job opens next to no drawing: the folder walk
-// is nearly all of its work, so it has folders listed ahead of it as many
-// jobs have.
-constexpr int kIndexListingThreads = 3;
-
 // One job: no reading threads, each drawing read as soon as the walk finds
 // it.
 bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TReportRequest& request,
@@ -62,8 +57,8 @@ bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TR
   std::size_t found = 0;
   std::size_t index = 0;
   bool more = true;
-  THeldWalk walk(
-      request.Snapshot,
+  return BuildWorkList(
+      fsPaths, recursive,
       [&](std::vector<TWorkItem>& drawings) {
         found += drawings.size();
         for (const TWorkItem& item : drawings) {
@@ -73,12 +68,6 @@ bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TR
         }
       },
       events.Problem);
-  const bool walkGood = BuildWorkList(
-      fsPaths, recursive, [&](std::vector<TWorkItem>& drawings) { walk.Drawings(drawings); },
-      [&](const std::string& message) { walk.Problem(message); },
-      request.Snapshot != nullptr ? kIndexListingThreads : 0);
-  walk.End();
-  return walkGood;
 }
 
 class TParallelRead {
@@ -140,8 +129,13 @@ class TParallelRead {
   // catch up with it: a few threads list the folders ahead of the walk (one
   // per four jobs, at most three: on 5,379 drawings in 1,957 folders 3 took
   // the walk from 52 ms to 22 ms, while 8 took 49 ms, the folder searches
-  // then getting in each other's way).
-  int ListingThreads() const { return static_cast<int>(std::min<std::size_t>(jobs_ / 4, 3)); }
+  // then getting in each other's way). A repeat index run opens next to no
+  // drawing: the walk is nearly all of its work, so it has three with one
+  // job as well.
+  int ListingThreads() const {
+    constexpr std::size_t kMost = 3;
+    return static_cast<int>(request_.Snapshot != nullptr ? kMost : std::min<std::size_t>(jobs_ / 4, kMost));
+  }
 
   void Work() {
     // Each job has readers of its own: a reader holds one file at a time.
@@ -261,6 +255,9 @@ class TParallelRead {
 
 bool ReadInWalkOrder(const std::vector<std::string>& fsPaths, bool recursive, int jobs, const TReportRequest& request,
                      const TReadEvents& events) {
-  if (jobs <= 1) return ReadAlone(fsPaths, recursive, request, events);
-  return TParallelRead(jobs, request).Run(fsPaths, recursive, events);
+  // With the index, one job walks on a thread of its own too, so that the
+  // reports of the drawings the index gives go on while the walk lists the
+  // folders; the drawings to be read are read by one reader.
+  if (jobs <= 1 && request.Snapshot == nullptr) return ReadAlone(fsPaths, recursive, request, events);
+  return TParallelRead(std::max(jobs, 1), request).Run(fsPaths, recursive, events);
 }
