@@ -5,6 +5,9 @@
 
 std::string TrimBlockName(std::string_view name) {
   static constexpr std::string_view kMarker = "@@SFIGORGFLAG";
+  // Upper-casing changes letters only, never an '@': without "@@" anywhere
+  // the marker starts at no character, and the name needs no upper-cased copy.
+  if (name.find(kMarker.substr(0, 2)) == std::string_view::npos) return std::string(name);
   const std::string upper = text_map::AnsiUpper(name);
   const std::string_view u(upper);
   std::size_t i = 0;
