@@ -21,6 +21,11 @@ constexpr auto kBatchAge = std::chrono::seconds(2);
 constexpr std::size_t kBatchesWaiting = 4;
 // How long a run waits for another run's transaction.
 constexpr int kBusyTimeoutMs = 60000;
+// Each connection is used by one thread at a time (the index's own by the
+// thread that reads the snapshot, then by the run's; the writer's and the
+// check's by theirs): SQLite need not lock it on every call, which took a
+// quarter of the time to read the snapshot.
+constexpr int kOneThreadAtATime = SQLITE_OPEN_NOMUTEX;
 
 const char* const kSchema[] = {
     "CREATE TABLE drawing ("
@@ -173,7 +178,7 @@ class TDrawingIndex::TBatchWriter {
   }
 
   bool Open(const std::string& fsPath, std::string& error) {
-    if (sqlite3_open_v2(fsPath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(fsPath.c_str(), &db_, SQLITE_OPEN_READWRITE | kOneThreadAtATime, nullptr) != SQLITE_OK) {
       error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
       return false;
     }
@@ -307,7 +312,8 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
                                                    TIntegrity integrity) {
   std::unique_ptr<TDrawingIndex> index(new TDrawingIndex);
   const std::string name = "the index " + fsPath;
-  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOneThreadAtATime,
+                      nullptr) != SQLITE_OK) {
     error = name + " cannot be opened: " + (index->db_ != nullptr ? sqlite3_errmsg(index->db_) : "out of memory");
     return nullptr;
   }
@@ -395,7 +401,7 @@ bool TDrawingIndex::CheckIntegrity(std::string& error) const {
   // the index's own connection reads the snapshot.
   sqlite3* db = nullptr;
   std::string verdict;
-  if (sqlite3_open_v2(fsPath_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(fsPath_.c_str(), &db, SQLITE_OPEN_READONLY | kOneThreadAtATime, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check(drawing)", -1, &s, nullptr) == SQLITE_OK &&
@@ -454,6 +460,12 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
 }
 
 bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
+  // Room for every drawing at once: counting them reads only the inner
+  // pages of the table, and growing the snapshot would copy it many times.
+  std::int64_t drawings = 0;
+  int counted = SQLITE_OK;
+  if (QueryInt(db_, "SELECT count(*) FROM drawing", drawings, counted) && drawings > 0)
+    snapshot.Reserve(static_cast<std::size_t>(drawings));
   sqlite3_stmt* s = st_->AllDrawings.Get();
   std::vector<std::string_view> names;  // reused: the names are only checked here
   int rc;

@@ -60,13 +60,20 @@ std::size_t TIndexSnapshot::SlotOf(std::string_view path) const {
   }
 }
 
-void TIndexSnapshot::Grow() {
-  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, kEmpty);
+void TIndexSnapshot::Rehash(std::size_t listings) {
+  std::size_t size = 1024;
+  while (size < 2 * listings) size *= 2;
+  slots_.assign(size, kEmpty);
   for (std::size_t i = 0; i < listings_.size(); ++i) slots_[SlotOf(listings_[i].Path)] = static_cast<std::uint32_t>(i);
 }
 
+void TIndexSnapshot::Reserve(std::size_t listings) {
+  listings_.reserve(listings);
+  if (2 * listings > slots_.size()) Rehash(listings);
+}
+
 void TIndexSnapshot::Add(std::string_view cp932Path, const TIndexedListing& state, std::string_view namesBytes) {
-  if (2 * (listings_.size() + 1) > slots_.size()) Grow();
+  if (2 * (listings_.size() + 1) > slots_.size()) Rehash(2 * listings_.size() + 1);
   const std::size_t slot = SlotOf(cp932Path);
   TIndexedListing kept = state;
   kept.NamesBytes = Keep(namesBytes);

@@ -71,12 +71,15 @@ class TIndexSnapshot {
   // given, its path and names bytes copied into the snapshot. A new path may
   // move the listings: pointers to them hold from the end of the filling.
   void Add(std::string_view cp932Path, const TIndexedListing& state, std::string_view namesBytes = {});
+  // Room for that many listings, so that adding them moves none.
+  void Reserve(std::size_t listings);
 
  private:
   // Copies bytes into the blocks, which never move once filled.
   std::string_view Keep(std::string_view bytes);
   std::size_t SlotOf(std::string_view path) const;
-  void Grow();
+  // Rebuilds the slots, at least twice as many as listings.
+  void Rehash(std::size_t listings);
 
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
   std::vector<TIndexedListing> listings_;

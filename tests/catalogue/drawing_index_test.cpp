@@ -182,6 +182,7 @@ TEST(IndexSnapshot, OnlyASettledUnchangedFileOfTheSameKindIsTakenFromIt) {
 // for it last, and no other path is.
 TEST(IndexSnapshot, FindsEveryPathItHoldsWithWhatWasKeptLast) {
   TIndexSnapshot snapshot;
+  snapshot.Reserve(3000);  // fewer than are added: the table grows beyond it
   std::vector<std::string> paths;
   // Names built by appending: GCC 12 warns falsely (-Wrestrict) on a literal
   // plus a temporary string.
