@@ -12,16 +12,21 @@ TIndexRun::~TIndexRun() {
   if (loader_.joinable()) loader_.join();
 }
 
-bool TIndexRun::Open(const std::string& fsPath, std::string& error) {
-  index_ = TDrawingIndex::Open(fsPath, error, TDrawingIndex::TIntegrity::CheckedApart);
-  if (index_ == nullptr) return false;
+bool TIndexRun::Open(const std::string& fsPath, std::string&) {
   fsPath_ = fsPath;
-  // Reading every drawing's listing takes about as long as walking a few
-  // thousand files' folders, and checking the index a few milliseconds
-  // more: the three go on side by side. The snapshot counts as filled only
-  // once the check has passed, so nothing read from a damaged index is used.
+  // Opening the index, reading every drawing's listing and checking the
+  // index take a few milliseconds each, about as long as walking a few
+  // thousand files' folders: they go on beside the walk, which begins at
+  // once. The snapshot counts as filled only once the index was opened and
+  // its check has passed, so nothing read from a refused index is used.
   snapshot_.BeginFilling();
   loader_ = std::thread([this] {
+    index_ = TDrawingIndex::Open(fsPath_, refusal_, TDrawingIndex::TIntegrity::CheckedApart);
+    if (index_ == nullptr) {
+      refused_ = true;
+      snapshot_.EndFilling();
+      return;
+    }
     std::thread checker([this] { refused_ = !index_->CheckIntegrity(refusal_); });
     if (!index_->LoadSnapshot(snapshot_)) {
       snapshot_.Clear();

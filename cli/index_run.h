@@ -20,16 +20,17 @@ class TIndexRun {
   TIndexRun(const TIndexRun&) = delete;
   TIndexRun& operator=(const TIndexRun&) = delete;
 
-  // Opens the index (fsPath a file-system name); false with a message when
-  // it is refused or cannot be opened, or when this build has no index.
-  // What the run consults (the snapshot) is then read on a thread of its
-  // own while the folder walk begins: whoever asks the snapshot waits for
-  // it. Should that reading fail, nothing is taken from the index or kept
-  // in it, and Finish says so.
+  // Opens the index (fsPath a file-system name) on a thread of its own,
+  // then reads what the run consults (the snapshot) and checks the index
+  // there while the folder walk begins: whoever asks the snapshot waits for
+  // it. False with a message only in a build without an index; an index
+  // that is refused (not one of ours, damaged, cannot be opened) is told by
+  // Refused. Should reading the snapshot fail, nothing is taken from the
+  // index or kept in it, and Finish says so.
   bool Open(const std::string& fsPath, std::string& error);
-  // True, with the message, when the index proved damaged once it was
-  // opened (the check goes on beside the walk): the run then writes no row
-  // and keeps nothing, as if Open had refused it. Waits for the check.
+  // True, with the message, when the index was refused: the run then writes
+  // no row and keeps nothing, and ends with that message alone. Waits for
+  // the opening and the check.
   bool Refused(std::string& error);
   const TIndexSnapshot& Snapshot() const { return snapshot_; }
   // The index itself, for what is asked across drawings (the reader side

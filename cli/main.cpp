@@ -106,8 +106,9 @@ int main(int argc, char** argv) {
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
   TCatalogue catalogue;
 
-  // The index is opened, and refused when it is not one, before anything is
-  // read; its check goes on beside the walk (see refused below).
+  // The index is opened, and checked, beside the walk; one that is refused
+  // (not an index, damaged) ends the run before its first message or row
+  // (see refused below).
   TIndexRun index;
   if (!options.IndexFile.empty()) {
     std::string error;
@@ -127,8 +128,6 @@ int main(int argc, char** argv) {
   bool allLoaded = true;
   long long rowsLeft = options.Limit;
   std::size_t done = 0;
-  // An index found damaged after it was opened ends the run before its
-  // first message or row, as one refused at opening does.
   std::string refusal;
   auto refused = [&] { return request.Indexing && index.Refused(refusal); };
   TReadEvents events;
