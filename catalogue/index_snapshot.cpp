@@ -11,14 +11,20 @@ namespace {
 constexpr std::size_t kBlockBytes = 256 * 1024;
 }  // namespace
 
-std::vector<std::string> ListedNames(const TIndexedListing& listing) {
-  std::vector<std::string> names;
+void ListNames(const TIndexedListing& listing, std::vector<std::string>& names) {
   // The names were checked as the snapshot was read; bytes that do not
   // split list nothing.
-  std::vector<std::string_view> stored;
-  if (!SplitNames(listing.NamesBytes, stored)) return names;
-  names.reserve(stored.size());
-  for (std::string_view name : stored) names.push_back(TrimBlockName(name));
+  std::size_t count = 0;
+  const bool split = ForEachName(listing.NamesBytes, [&](std::string_view name) {
+    if (count == names.size()) names.emplace_back();
+    names[count++].assign(TrimmedBlockName(name));
+  });
+  names.resize(split ? count : 0);
+}
+
+std::vector<std::string> ListedNames(const TIndexedListing& listing) {
+  std::vector<std::string> names;
+  ListNames(listing, names);
   return names;
 }
 

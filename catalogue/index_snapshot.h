@@ -27,7 +27,9 @@ struct TIndexedListing {
   std::string_view NamesBytes;
 };
 
-// The listed rows of a kept drawing: every definition's name trimmed, in order.
+// The listed rows of a kept drawing: every definition's name trimmed, in
+// order; into names, whose strings' room is reused.
+void ListNames(const TIndexedListing& listing, std::vector<std::string>& names);
 std::vector<std::string> ListedNames(const TIndexedListing& listing);
 
 class TIndexSnapshot {

@@ -187,16 +187,7 @@ void EncodeNames(const std::vector<std::string>& names, std::string& bytes) {
 
 bool SplitNames(std::string_view bytes, std::vector<std::string_view>& names) {
   names.clear();
-  while (!bytes.empty()) {
-    if (bytes.size() < 4) return false;
-    TFields f(bytes);
-    const std::uint64_t n = f.Take(4);
-    bytes.remove_prefix(4);
-    if (n > bytes.size()) return false;
-    names.push_back(bytes.substr(0, static_cast<std::size_t>(n)));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return ForEachName(bytes, [&](std::string_view name) { names.push_back(name); });
 }
 
 bool DecodeNames(std::string_view bytes, std::vector<std::string>& names) {

@@ -78,6 +78,21 @@ void EncodeNames(const std::vector<std::string>& names, std::string& bytes);
 bool DecodeNames(std::string_view bytes, std::vector<std::string>& names);
 // The same names as views into bytes, without copying them.
 bool SplitNames(std::string_view bytes, std::vector<std::string_view>& names);
+// Each name in turn, as a view into bytes; false, after the names before
+// it, at the first length the bytes cannot hold.
+template <class TVisit>
+bool ForEachName(std::string_view bytes, TVisit&& visit) {
+  while (!bytes.empty()) {
+    if (bytes.size() < 4) return false;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])); };
+    const std::uint64_t n = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    bytes.remove_prefix(4);
+    if (n > bytes.size()) return false;
+    visit(bytes.substr(0, static_cast<std::size_t>(n)));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 // A file's identity taken right before it is read, and whether it can be
 // trusted on the next run: its last write and status change lie further

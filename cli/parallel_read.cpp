@@ -163,6 +163,9 @@ class TParallelRead {
   // for its problems.
   void Write(const TReadEvents& events) {
     bool reading = true;
+    // The reports of the drawings the index gives are made one after
+    // another in this one, reusing its room.
+    TDrawingReport fromIndex;
     for (std::size_t index = 0;; ++index) {
       const TWalkEntry* entry = list_.WaitFor(index);
       if (entry == nullptr) break;
@@ -175,8 +178,8 @@ class TParallelRead {
         // next, whose reader may wait for it.
         slot.State.store(2 * Round(index) + 2, std::memory_order_release);
         slot.State.notify_all();
-        TDrawingReport report = ReportFromIndex(entry->Item, *entry->Kept);
-        if (!events.Report(report, list_.Found())) {
+        ReportFromIndex(entry->Item, *entry->Kept, fromIndex);
+        if (!events.Report(fromIndex, list_.Found())) {
           reading = false;
           StopWorkers();
         }
