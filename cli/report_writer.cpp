@@ -31,7 +31,9 @@ TReportWriter::TReportWriter(std::FILE* out, const TCliOptions& options, bool fo
 
 std::string TReportWriter::Field(const std::string& cp932) const {
   std::string field = options_.Encoding == TOutputEncoding::Utf8 ? platform::Cp932ToUtf8(cp932) : cp932;
-  return forTerminal_ ? EscapeControlCharacters(field) : field;
+  // Returned as it is, not copied, when nothing is escaped.
+  if (forTerminal_) return EscapeControlCharacters(field);
+  return field;
 }
 
 const std::string& TReportWriter::RepeatedField(std::string_view cp932) {
