@@ -13,8 +13,8 @@ bool THeldWalk::Holding() {
 }
 
 void THeldWalk::Release() {
-  // Moved out first: a callback may not come back here, but the list is
-  // left empty whatever it does.
+  // Moved out first, so that the list is empty again whatever the
+  // callbacks do.
   std::vector<THeld> held = std::exchange(held_, {});
   for (THeld& h : held) {
     if (h.Drawings.empty())
