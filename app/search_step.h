@@ -17,6 +17,8 @@
 // character, characters walked by the code page's lead bytes) when the name
 // holds it.
 std::string TrimBlockName(std::string_view name);
+// The same, as the part of name it keeps (always its beginning).
+std::string_view TrimmedBlockName(std::string_view name);
 
 enum class TDrawingKind { None, Jww, Jws };
 

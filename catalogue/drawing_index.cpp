@@ -21,6 +21,11 @@ constexpr auto kBatchAge = std::chrono::seconds(2);
 constexpr std::size_t kBatchesWaiting = 4;
 // How long a run waits for another run's transaction.
 constexpr int kBusyTimeoutMs = 60000;
+// Each connection is used by one thread at a time (the index's own by the
+// thread that reads the snapshot, then by the run's; the writer's and the
+// check's by theirs): SQLite need not lock it on every call, which took a
+// quarter of the time to read the snapshot.
+constexpr int kOneThreadAtATime = SQLITE_OPEN_NOMUTEX;
 
 const char* const kSchema[] = {
     "CREATE TABLE drawing ("
@@ -115,6 +120,14 @@ bool QueryInt(sqlite3* db, const char* sql, std::int64_t& value, int& rc) {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// WAL, so that runs reading the index do not wait for one writing it; a
+// no-op for a file in WAL mode already.
+void EnterWalMode(sqlite3* db) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &s, nullptr) == SQLITE_OK) sqlite3_step(s);
+  sqlite3_finalize(s);
+}
+
 TDrawingKind KindOf(std::int64_t k) {
   return k == 1 ? TDrawingKind::Jww : k == 2 ? TDrawingKind::Jws : TDrawingKind::None;
 }
@@ -165,13 +178,14 @@ class TDrawingIndex::TBatchWriter {
   }
 
   bool Open(const std::string& fsPath, std::string& error) {
-    if (sqlite3_open_v2(fsPath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(fsPath.c_str(), &db_, SQLITE_OPEN_READWRITE | kOneThreadAtATime, nullptr) != SQLITE_OK) {
       error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
       return false;
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     Exec(db_, "PRAGMA synchronous=NORMAL");
+    EnterWalMode(db_);
     const bool ok =
         forgetDefinitions_.Prepare(
             db_, "DELETE FROM definition WHERE drawing IN (SELECT id FROM drawing WHERE path = ?1)") &&
@@ -294,10 +308,12 @@ bool TDrawingIndex::Fail(const char* what) {
   return false;
 }
 
-std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, std::string& error) {
+std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, std::string& error,
+                                                   TIntegrity integrity) {
   std::unique_ptr<TDrawingIndex> index(new TDrawingIndex);
   const std::string name = "the index " + fsPath;
-  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(fsPath.c_str(), &index->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOneThreadAtATime,
+                      nullptr) != SQLITE_OK) {
     error = name + " cannot be opened: " + (index->db_ != nullptr ? sqlite3_errmsg(index->db_) : "out of memory");
     return nullptr;
   }
@@ -330,9 +346,64 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
     error = name + " is an SQLite database of another program, not an index of tessaro-cli" + leftAsItIs;
     return nullptr;
   }
-  if (applicationId == kApplicationId && version == kDrawingIndexVersion) {
+  const bool kept = applicationId == kApplicationId && version == kDrawingIndexVersion;
+  index->fsPath_ = fsPath;
+  if (kept) {
+    index->uncheckedName_ = name;
+    if (integrity == TIntegrity::CheckedAtOpen && !index->CheckIntegrity(error)) return nullptr;
+  }
+
+  // A new file gets pages large enough that most drawings' insertions fit
+  // on one (no effect on a file that has pages already). An index kept from
+  // an earlier run is left as it is until its check has passed: the writer's
+  // connection, opened only then, puts it in WAL mode should it not be.
+  Exec(db, "PRAGMA synchronous=NORMAL");
+  if (!kept || integrity == TIntegrity::CheckedAtOpen) {
+    Exec(db, "PRAGMA page_size=16384");
+    EnterWalMode(db);
+  }
+
+  // Made or rebuilt under the write lock, looked at again there: another
+  // run may have made it meanwhile.
+  if (!kept) {
+    if (!Exec(db, "BEGIN IMMEDIATE")) {
+      error = name + " cannot be written: " + sqlite3_errmsg(db);
+      return nullptr;
+    }
+    bool ok =
+        QueryInt(db, "PRAGMA application_id", applicationId, rc) && QueryInt(db, "PRAGMA user_version", version, rc);
+    if (ok && !(applicationId == kApplicationId && version == kDrawingIndexVersion)) {
+      // A new file, or an index of another version: made afresh.
+      ok = Exec(db, "DROP INDEX IF EXISTS definition_fingerprint") && Exec(db, "DROP TABLE IF EXISTS definition") &&
+           Exec(db, "DROP TABLE IF EXISTS drawing_insertions") && Exec(db, "DROP TABLE IF EXISTS drawing");
+      for (const char* sql : kSchema) ok = ok && Exec(db, sql);
+      ok = ok && Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()) &&
+           Exec(db, ("PRAGMA user_version=" + std::to_string(kDrawingIndexVersion)).c_str());
+    }
+    if (!ok || !Exec(db, "COMMIT")) {
+      error = name + " cannot be written: " + sqlite3_errmsg(db);
+      Exec(db, "ROLLBACK");
+      return nullptr;
+    }
+  }
+  if (!index->Prepare()) {
+    error = name + ": " + index->error_;
+    return nullptr;
+  }
+  // The writer's connection is opened with the first batch: a run over an
+  // unchanged library writes none.
+  return index;
+}
+
+bool TDrawingIndex::CheckIntegrity(std::string& error) const {
+  if (uncheckedName_.empty()) return true;
+  // A connection of its own, that only reads: the check may go on while
+  // the index's own connection reads the snapshot.
+  sqlite3* db = nullptr;
+  std::string verdict;
+  if (sqlite3_open_v2(fsPath_.c_str(), &db, SQLITE_OPEN_READONLY | kOneThreadAtATime, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_stmt* s = nullptr;
-    std::string verdict;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check(drawing)", -1, &s, nullptr) == SQLITE_OK &&
         sqlite3_step(s) == SQLITE_ROW) {
       const unsigned char* t = sqlite3_column_text(s, 0);
@@ -341,49 +412,13 @@ std::unique_ptr<TDrawingIndex> TDrawingIndex::Open(const std::string& fsPath, st
       verdict = sqlite3_errmsg(db);
     }
     sqlite3_finalize(s);
-    if (verdict != "ok") {
-      error = name + " is damaged (" + verdict + ")" + leftAsItIs;
-      return nullptr;
-    }
+  } else {
+    verdict = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
   }
-
-  // A new file gets pages large enough that most drawings' insertions fit
-  // on one (no effect on a file that has pages already).
-  Exec(db, "PRAGMA page_size=16384");
-  sqlite3_stmt* wal = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &wal, nullptr) == SQLITE_OK) sqlite3_step(wal);
-  sqlite3_finalize(wal);
-  Exec(db, "PRAGMA synchronous=NORMAL");
-
-  // Made or rebuilt under the write lock, looked at again there: another
-  // run may have made it meanwhile.
-  if (!Exec(db, "BEGIN IMMEDIATE")) {
-    error = name + " cannot be written: " + sqlite3_errmsg(db);
-    return nullptr;
-  }
-  bool ok =
-      QueryInt(db, "PRAGMA application_id", applicationId, rc) && QueryInt(db, "PRAGMA user_version", version, rc);
-  if (ok && !(applicationId == kApplicationId && version == kDrawingIndexVersion)) {
-    // A new file, or an index of another version: made afresh.
-    ok = Exec(db, "DROP INDEX IF EXISTS definition_fingerprint") && Exec(db, "DROP TABLE IF EXISTS definition") &&
-         Exec(db, "DROP TABLE IF EXISTS drawing_insertions") && Exec(db, "DROP TABLE IF EXISTS drawing");
-    for (const char* sql : kSchema) ok = ok && Exec(db, sql);
-    ok = ok && Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()) &&
-         Exec(db, ("PRAGMA user_version=" + std::to_string(kDrawingIndexVersion)).c_str());
-  }
-  if (!ok || !Exec(db, "COMMIT")) {
-    error = name + " cannot be written: " + sqlite3_errmsg(db);
-    Exec(db, "ROLLBACK");
-    return nullptr;
-  }
-  if (!index->Prepare()) {
-    error = name + ": " + index->error_;
-    return nullptr;
-  }
-  // The writer's connection is opened with the first batch: a run over an
-  // unchanged library writes none.
-  index->fsPath_ = fsPath;
-  return index;
+  sqlite3_close_v2(db);
+  if (verdict == "ok") return true;
+  error = uncheckedName_ + " is damaged (" + verdict + "); it is left as it is (name another file with --index)";
+  return false;
 }
 
 bool TDrawingIndex::Prepare() {
@@ -425,15 +460,22 @@ bool TDrawingIndex::DecodeRow(void* statement, TIndexedDrawing& d, std::int64_t&
 }
 
 bool TDrawingIndex::LoadSnapshot(TIndexSnapshot& snapshot) {
+  // Room for every drawing at once: counting them reads only the inner
+  // pages of the table, and growing the snapshot would copy it many times.
+  std::int64_t drawings = 0;
+  int counted = SQLITE_OK;
+  if (QueryInt(db_, "SELECT count(*) FROM drawing", drawings, counted) && drawings > 0)
+    snapshot.Reserve(static_cast<std::size_t>(drawings));
   sqlite3_stmt* s = st_->AllDrawings.Get();
+  std::vector<std::string_view> names;  // reused: the names are only checked here
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     TIndexedListing l;
-    l.Id = sqlite3_column_int64(s, 0);
     DecodeState(s, l);
-    if (l.Kind == TDrawingKind::None || !DecodeNames(Blob(s, 13), l.Names) || (!l.Outcome.Probed && !l.Names.empty()))
+    const std::string_view namesBytes = Blob(s, 13);
+    if (l.Kind == TDrawingKind::None || !SplitNames(namesBytes, names) || (!l.Outcome.Probed && !names.empty()))
       continue;  // read again, and so repaired
-    snapshot.Add(std::string(Blob(s, 1)), std::move(l));
+    snapshot.Add(Blob(s, 1), l, namesBytes);
   }
   st_->AllDrawings.Reset();
   return rc == SQLITE_DONE || Fail("reading the index");

@@ -19,14 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/index_snapshot.h"
 #include "catalogue/indexed_drawing.h"
 
 class TDrawingIndex {
  public:
   // Opens the index at fsPath (a file-system name), making it when there is
   // no file or an empty one. Null, with a message in error, when the file
-  // is refused or cannot be opened.
-  static std::unique_ptr<TDrawingIndex> Open(const std::string& fsPath, std::string& error);
+  // is refused or cannot be opened. An index kept from an earlier run is
+  // checked (its drawing table) before it is trusted: at once, or apart,
+  // when the caller runs CheckIntegrity itself and trusts nothing it read
+  // until that has passed; until then nothing is written to the file.
+  enum class TIntegrity { CheckedAtOpen, CheckedApart };
+  static std::unique_ptr<TDrawingIndex> Open(const std::string& fsPath, std::string& error,
+                                             TIntegrity integrity = TIntegrity::CheckedAtOpen);
+  // False, with the message that refuses the index, when it is damaged;
+  // true when it is sound or was made by Open. On a connection of its own:
+  // it may run on any thread, beside the other calls.
+  bool CheckIntegrity(std::string& error) const;
   ~TDrawingIndex();
   TDrawingIndex(const TDrawingIndex&) = delete;
   TDrawingIndex& operator=(const TDrawingIndex&) = delete;
@@ -76,7 +86,9 @@ class TDrawingIndex {
   std::vector<TIndexedDrawing> pendingPuts_;
   std::vector<std::string> pendingForgets_;
   std::chrono::steady_clock::time_point firstWaiting_;
-  std::string fsPath_;  // for the writer's connection
+  std::string fsPath_;  // for the writer's connection and the check
+  // "the index PATH", while the index kept from an earlier run is to be checked.
+  std::string uncheckedName_;
   std::string error_;
 };
 

@@ -185,17 +185,16 @@ void EncodeNames(const std::vector<std::string>& names, std::string& bytes) {
   }
 }
 
+bool SplitNames(std::string_view bytes, std::vector<std::string_view>& names) {
+  names.clear();
+  return ForEachName(bytes, [&](std::string_view name) { names.push_back(name); });
+}
+
 bool DecodeNames(std::string_view bytes, std::vector<std::string>& names) {
   names.clear();
-  while (!bytes.empty()) {
-    if (bytes.size() < 4) return false;
-    TFields f(bytes);
-    const std::uint64_t n = f.Take(4);
-    bytes.remove_prefix(4);
-    if (n > bytes.size()) return false;
-    names.emplace_back(bytes.substr(0, static_cast<std::size_t>(n)));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  std::vector<std::string_view> views;
+  if (!SplitNames(bytes, views)) return false;
+  names.assign(views.begin(), views.end());
   return true;
 }
 
@@ -211,32 +210,4 @@ bool IdentityBeforeReading(const std::string& cp932Path, platform::TFileIdentity
   if (!platform::FileIdentityOf(cp932Path, identity)) return false;
   settled = std::max(identity.WriteTimeNs, identity.ChangeTimeNs) <= now - kSettleNs;
   return true;
-}
-
-const TIndexedListing* TIndexSnapshot::Unchanged(const std::string& cp932Path, TDrawingKind kind,
-                                                 const platform::TFileIdentity* identityNow) const {
-  AwaitFilled();
-  const auto it = listings_.find(cp932Path);
-  if (it == listings_.end() || !it->second.Settled || it->second.Kind != kind) return nullptr;
-  platform::TFileIdentity now;
-  if (identityNow != nullptr)
-    now = *identityNow;
-  else if (!platform::FileIdentityOf(cp932Path, now))
-    return nullptr;
-  if (!(now == it->second.Identity)) return nullptr;
-  return &it->second;
-}
-
-const TIndexedListing* TIndexSnapshot::Find(const std::string& cp932Path) const {
-  AwaitFilled();
-  const auto it = listings_.find(cp932Path);
-  return it == listings_.end() ? nullptr : &it->second;
-}
-
-std::vector<std::string> TIndexSnapshot::Paths() const {
-  AwaitFilled();
-  std::vector<std::string> paths;
-  paths.reserve(listings_.size());
-  for (const auto& [path, listing] : listings_) paths.push_back(path);
-  return paths;
 }

@@ -3,12 +3,10 @@
 // drawings, without opening the drawing again. Plain data, no SQLite.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "app/search_step.h"
@@ -78,61 +76,25 @@ void EncodeBase(const TEntJwwBase& base, std::string& bytes);
 bool DecodeBase(std::string_view bytes, TEntJwwBase& base);
 void EncodeNames(const std::vector<std::string>& names, std::string& bytes);
 bool DecodeNames(std::string_view bytes, std::vector<std::string>& names);
-
-// Everything a run needs to decide, without the database, whether a drawing
-// can be taken from the index, and to list it: read once before the walk,
-// then only read (from any thread).
-struct TIndexedListing {
-  std::int64_t Id = 0;
-  TDrawingKind Kind = TDrawingKind::None;
-  platform::TFileIdentity Identity;
-  bool Settled = false;
-  TDrawingOutcome Outcome;
-  std::vector<std::string> Names;  // as stored, untrimmed
-};
+// The same names as views into bytes, without copying them.
+bool SplitNames(std::string_view bytes, std::vector<std::string_view>& names);
+// Each name in turn, as a view into bytes; false, after the names before
+// it, at the first length the bytes cannot hold.
+template <class TVisit>
+bool ForEachName(std::string_view bytes, TVisit&& visit) {
+  while (!bytes.empty()) {
+    if (bytes.size() < 4) return false;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])); };
+    const std::uint64_t n = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    bytes.remove_prefix(4);
+    if (n > bytes.size()) return false;
+    visit(bytes.substr(0, static_cast<std::size_t>(n)));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 // A file's identity taken right before it is read, and whether it can be
 // trusted on the next run: its last write and status change lie further
 // back than the file system's clock may blur.
 bool IdentityBeforeReading(const std::string& cp932Path, platform::TFileIdentity& identity, bool& settled);
-
-class TIndexSnapshot {
- public:
-  TIndexSnapshot() = default;
-  TIndexSnapshot(const TIndexSnapshot&) = delete;
-  TIndexSnapshot& operator=(const TIndexSnapshot&) = delete;
-
-  // While the snapshot is filled (on a thread of its own, beside the folder
-  // walk), every question to it waits until the filling has ended; Add is
-  // for the filling thread alone then.
-  void BeginFilling() { filled_.store(false, std::memory_order_release); }
-  void EndFilling() {
-    filled_.store(true, std::memory_order_release);
-    filled_.notify_all();
-  }
-  void AwaitFilled() const { filled_.wait(false, std::memory_order_acquire); }
-  // Empties the snapshot (after a filling that failed half-way).
-  void Clear() { listings_.clear(); }
-
-  // The listing kept for the drawing at path, when the index has one for a
-  // drawing of that kind whose identity is still the file's; null when the
-  // drawing must be read. The file's identity is taken now, unless the
-  // caller has it already (taken by the folder listing that found the file).
-  const TIndexedListing* Unchanged(const std::string& cp932Path, TDrawingKind kind,
-                                   const platform::TFileIdentity* identityNow = nullptr) const;
-  // The listing kept for path, whatever the file is now; null when none.
-  const TIndexedListing* Find(const std::string& cp932Path) const;
-  std::size_t Size() const {
-    AwaitFilled();
-    return listings_.size();
-  }
-  void Add(std::string path, TIndexedListing listing) {
-    listings_.insert_or_assign(std::move(path), std::move(listing));
-  }
-  // Every path the snapshot holds.
-  std::vector<std::string> Paths() const;
-
- private:
-  std::unordered_map<std::string, TIndexedListing> listings_;
-  std::atomic<bool> filled_{true};
-};

@@ -61,13 +61,21 @@ const TIndexedListing* KeptUnchanged(const TWorkItem& item, const TReportRequest
 
 TDrawingReport ReportFromIndex(const TWorkItem& item, const TIndexedListing& kept) {
   TDrawingReport report;
-  report.Path = item.Path;
+  ReportFromIndex(item, kept, report);
+  return report;
+}
+
+void ReportFromIndex(const TWorkItem& item, const TIndexedListing& kept, TDrawingReport& report) {
+  std::string path = std::move(report.Path);
+  std::vector<std::string> blocks = std::move(report.Blocks);
+  report = TDrawingReport{};
+  report.Path = std::move(path);
+  report.Path.assign(item.Path);
   report.FileName = FileNameOf(item.Path);
   report.FromIndex = true;
   report.Outcome = kept.Outcome;
-  report.Blocks.reserve(kept.Names.size());
-  for (const std::string& name : kept.Names) report.Blocks.push_back(TrimBlockName(name));
-  return report;
+  report.Blocks = std::move(blocks);
+  ListNames(kept, report.Blocks);
 }
 
 TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item, std::size_t itemIndex,

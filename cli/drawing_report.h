@@ -11,6 +11,7 @@
 #include "app/search_step.h"
 #include "catalogue/catalogue_data.h"
 #include "catalogue/catalogue_pictures.h"
+#include "catalogue/index_snapshot.h"
 #include "catalogue/indexed_drawing.h"
 #include "cli/work_list.h"
 #include "readers/jwwtype.h"
@@ -94,6 +95,9 @@ const TIndexedListing* KeptUnchanged(const TWorkItem& item, const TReportRequest
 // The report of a drawing taken from the index, without opening it (the
 // tree, when asked for, is rebuilt from the index by the writer).
 TDrawingReport ReportFromIndex(const TWorkItem& item, const TIndexedListing& kept);
+// The same, made in report, whose texts' and rows' room is reused: for a
+// writer that makes thousands of them one after another.
+void ReportFromIndex(const TWorkItem& item, const TIndexedListing& kept, TDrawingReport& report);
 
 // itemIndex is the drawing's position in the work list; it names its pictures.
 // Memory running out while the tree is built or copied is told by

@@ -12,27 +12,48 @@ TIndexRun::~TIndexRun() {
   if (loader_.joinable()) loader_.join();
 }
 
-bool TIndexRun::Open(const std::string& fsPath, std::string& error) {
-  index_ = TDrawingIndex::Open(fsPath, error);
-  if (index_ == nullptr) return false;
+bool TIndexRun::Open(const std::string& fsPath, std::string&) {
   fsPath_ = fsPath;
-  // Reading every drawing's listing takes about as long as walking a few
-  // thousand files' folders: the two go on side by side.
+  // Opening the index, reading every drawing's listing and checking the
+  // index take a few milliseconds each, about as long as walking a few
+  // thousand files' folders: they go on beside the walk, which begins at
+  // once. The snapshot counts as filled only once the index was opened and
+  // its check has passed, so nothing read from a refused index is used.
   snapshot_.BeginFilling();
   loader_ = std::thread([this] {
+    index_ = TDrawingIndex::Open(fsPath_, refusal_, TDrawingIndex::TIntegrity::CheckedApart);
+    if (index_ == nullptr) {
+      refused_ = true;
+      snapshot_.EndFilling();
+      return;
+    }
+    std::thread checker([this] { refused_ = !index_->CheckIntegrity(refusal_); });
     if (!index_->LoadSnapshot(snapshot_)) {
       snapshot_.Clear();
       loadFailed_ = true;
       loadError_ = index_->Error();
     }
+    checker.join();
+    if (refused_) snapshot_.Clear();
     snapshot_.EndFilling();
   });
   return true;
 }
 
+bool TIndexRun::Refused(std::string& error) {
+  AwaitSnapshot();
+  if (refused_) error = refusal_;
+  return refused_;
+}
+
 void TIndexRun::AwaitSnapshot() {
   if (!loader_.joinable()) return;
   loader_.join();
+  if (refused_) {
+    // Nothing is taken from the index or kept in it.
+    good_ = false;
+    return;
+  }
   if (loadFailed_ && good_) {
     good_ = false;
     error_ = "the index " + fsPath_ + " could not be read (" + loadError_ +
@@ -57,7 +78,10 @@ void FillTree(TDrawingReport& report, const TIndexedDrawing& kept) {
 
 void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& request) {
   AwaitSnapshot();
-  seen_.insert(report.Path);
+  if (const TIndexedListing* listing = snapshot_.Find(report.Path)) {
+    if (seen_.empty()) seen_.resize(snapshot_.Size());
+    seen_[snapshot_.OrdinalOf(*listing)] = true;
+  }
   if (report.FromIndex && tree) {
     TIndexedDrawing kept;
     if (index_->Find(report.Path, kept)) {
@@ -84,14 +108,21 @@ void TIndexRun::Take(TDrawingReport& report, bool tree, const TReportRequest& re
 
 bool TIndexRun::Finish(std::string& error) {
   AwaitSnapshot();
+  if (refused_) {
+    error = refusal_;
+    return false;
+  }
   if (loadFailed_) {
     error = error_;
     return false;
   }
   if (good_) {
-    for (const std::string& path : snapshot_.Paths()) {
+    const std::vector<TIndexedListing>& listings = snapshot_.Listings();
+    for (std::size_t i = 0; i < listings.size(); ++i) {
+      if (i < seen_.size() && seen_[i]) continue;
+      const std::string path(listings[i].Path);
       platform::TFileIdentity identity;
-      if (seen_.count(path) == 0 && !platform::FileIdentityOf(path, identity) && !index_->Forget(path)) {
+      if (!platform::FileIdentityOf(path, identity) && !index_->Forget(path)) {
         good_ = false;
         error_ = index_->Error();
         break;
@@ -114,6 +145,8 @@ TIndexRun::TIndexRun() = default;
 TIndexRun::~TIndexRun() = default;
 
 void TIndexRun::AwaitSnapshot() {}
+
+bool TIndexRun::Refused(std::string&) { return false; }
 
 bool TIndexRun::Open(const std::string&, std::string& error) {
   error = "--index: this build of tessaro-cli has no index (it was built without SQLite)";

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_set>
+#include <vector>
 
-#include "catalogue/indexed_drawing.h"
+#include "catalogue/index_snapshot.h"
 #include "cli/drawing_report.h"
 
 class TDrawingIndex;
@@ -20,13 +20,18 @@ class TIndexRun {
   TIndexRun(const TIndexRun&) = delete;
   TIndexRun& operator=(const TIndexRun&) = delete;
 
-  // Opens the index (fsPath a file-system name); false with a message when
-  // it is refused or cannot be opened, or when this build has no index.
-  // What the run consults (the snapshot) is then read on a thread of its
-  // own while the folder walk begins: whoever asks the snapshot waits for
-  // it. Should that reading fail, nothing is taken from the index or kept
-  // in it, and Finish says so.
+  // Opens the index (fsPath a file-system name) on a thread of its own,
+  // then reads what the run consults (the snapshot) and checks the index
+  // there while the folder walk begins: whoever asks the snapshot waits for
+  // it. False with a message only in a build without an index; an index
+  // that is refused (not one of ours, damaged, cannot be opened) is told by
+  // Refused. Should reading the snapshot fail, nothing is taken from the
+  // index or kept in it, and Finish says so.
   bool Open(const std::string& fsPath, std::string& error);
+  // True, with the message, when the index was refused: the run then writes
+  // no row and keeps nothing, and ends with that message alone. Waits for
+  // the opening and the check.
+  bool Refused(std::string& error);
   const TIndexSnapshot& Snapshot() const { return snapshot_; }
   // The index itself, for what is asked across drawings (the reader side
   // of catalogue/drawing_index.h); after Finish it holds every drawing of
@@ -53,8 +58,11 @@ class TIndexRun {
   TIndexSnapshot snapshot_;
   std::thread loader_;
   bool loadFailed_ = false;  // written by the loader, read once it is joined
+  bool refused_ = false;     // likewise, by the check
+  std::string refusal_;
   std::string loadError_;
-  std::unordered_set<std::string> seen_;
+  // One mark per listing of the snapshot: its drawing was met by the walk.
+  std::vector<bool> seen_;
   bool good_ = true;
   std::string error_;
 };

@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
   TCatalogue catalogue;
 
-  // The index is opened, and refused when it is not one, before anything is read.
+  // The index is opened, and checked, beside the walk; one that is refused
+  // (not an index, damaged) ends the run before its first message or row
+  // (see refused below).
   TIndexRun index;
   if (!options.IndexFile.empty()) {
     std::string error;
@@ -130,12 +132,16 @@ int main(int argc, char** argv) {
   bool allLoaded = true;
   long long rowsLeft = options.Limit;
   std::size_t done = 0;
+  std::string refusal;
+  auto refused = [&] { return request.Indexing && index.Refused(refusal); };
   TReadEvents events;
   events.Problem = [&](const std::string& message) {
+    if (refused()) return;
     progress.Clear();
     Warn(message);
   };
   events.Report = [&](TDrawingReport& report, std::size_t found) {
+    if (refused()) return false;
     progress.Show(++done, found, report.Path);
     if (request.Indexing) index.Take(report, options.Tree, request);
     if (request.Catalogue) CatalogueFromIndex(report, index.Index(), request);
@@ -182,6 +188,10 @@ int main(int argc, char** argv) {
   };
   writer.Begin();
   if (!ReadInWalkOrder(options.Paths, options.Recursive, options.Jobs, request, events)) allLoaded = false;
+  if (refused()) {
+    Warn(refusal);
+    return 1;
+  }
   writer.End();
   progress.Clear();
   if (request.Indexing) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli/held_walk.h"
 #include "cli/walk_list.h"
 #include "platform/memory.h"
 #include "readers/block_tree.h"
@@ -48,11 +49,6 @@ bool WaitForState(const std::atomic<std::uint32_t>& state, std::uint32_t want, c
   }
 }
 
-// A repeat index run with one job opens next to no drawing: the folder walk
-// is nearly all of its work, so it has folders listed ahead of it as many
-// jobs have.
-constexpr int kIndexListingThreads = 3;
-
 // One job: no reading threads, each drawing read as soon as the walk finds
 // it.
 bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TReportRequest& request,
@@ -71,7 +67,7 @@ bool ReadAlone(const std::vector<std::string>& fsPaths, bool recursive, const TR
           more = events.Report(report, found);
         }
       },
-      events.Problem, request.Snapshot != nullptr ? kIndexListingThreads : 0);
+      events.Problem);
 }
 
 class TParallelRead {
@@ -95,8 +91,8 @@ class TParallelRead {
     std::thread walk([&] {
       if (request_.Snapshot == nullptr) startWorkers();
       std::vector<const TIndexedListing*> kept;
-      walkGood = BuildWorkList(
-          fsPaths, recursive,
+      THeldWalk held(
+          request_.Snapshot,
           [&](std::vector<TWorkItem>& drawings) {
             if (request_.Snapshot == nullptr) return list_.Append(drawings);
             // Which drawings the index gives is decided here, once: the
@@ -111,7 +107,11 @@ class TParallelRead {
             if (toRead) startWorkers();
             list_.Append(drawings, &kept);
           },
-          [&](const std::string& message) { list_.Problem(message); }, ListingThreads());
+          [&](const std::string& message) { list_.Problem(message); });
+      walkGood = BuildWorkList(
+          fsPaths, recursive, [&](std::vector<TWorkItem>& drawings) { held.Drawings(drawings); },
+          [&](const std::string& message) { held.Problem(message); }, ListingThreads());
+      held.End();
       list_.Close();
     });
 
@@ -129,8 +129,13 @@ class TParallelRead {
   // catch up with it: a few threads list the folders ahead of the walk (one
   // per four jobs, at most three: on 5,379 drawings in 1,957 folders 3 took
   // the walk from 52 ms to 22 ms, while 8 took 49 ms, the folder searches
-  // then getting in each other's way).
-  int ListingThreads() const { return static_cast<int>(std::min<std::size_t>(jobs_ / 4, 3)); }
+  // then getting in each other's way). A repeat index run opens next to no
+  // drawing: the walk is nearly all of its work, so it has three with one
+  // job as well.
+  int ListingThreads() const {
+    constexpr std::size_t kMost = 3;
+    return static_cast<int>(request_.Snapshot != nullptr ? kMost : std::min<std::size_t>(jobs_ / 4, kMost));
+  }
 
   void Work() {
     // Each job has readers of its own: a reader holds one file at a time.
@@ -158,6 +163,9 @@ class TParallelRead {
   // for its problems.
   void Write(const TReadEvents& events) {
     bool reading = true;
+    // The reports of the drawings the index gives are made one after
+    // another in this one, reusing its room.
+    TDrawingReport fromIndex;
     for (std::size_t index = 0;; ++index) {
       const TWalkEntry* entry = list_.WaitFor(index);
       if (entry == nullptr) break;
@@ -170,8 +178,8 @@ class TParallelRead {
         // next, whose reader may wait for it.
         slot.State.store(2 * Round(index) + 2, std::memory_order_release);
         slot.State.notify_all();
-        TDrawingReport report = ReportFromIndex(entry->Item, *entry->Kept);
-        if (!events.Report(report, list_.Found())) {
+        ReportFromIndex(entry->Item, *entry->Kept, fromIndex);
+        if (!events.Report(fromIndex, list_.Found())) {
           reading = false;
           StopWorkers();
         }
@@ -250,6 +258,9 @@ class TParallelRead {
 
 bool ReadInWalkOrder(const std::vector<std::string>& fsPaths, bool recursive, int jobs, const TReportRequest& request,
                      const TReadEvents& events) {
-  if (jobs <= 1) return ReadAlone(fsPaths, recursive, request, events);
-  return TParallelRead(jobs, request).Run(fsPaths, recursive, events);
+  // With the index, one job walks on a thread of its own too, so that the
+  // reports of the drawings the index gives go on while the walk lists the
+  // folders; the drawings to be read are read by one reader.
+  if (jobs <= 1 && request.Snapshot == nullptr) return ReadAlone(fsPaths, recursive, request, events);
+  return TParallelRead(std::max(jobs, 1), request).Run(fsPaths, recursive, events);
 }

@@ -31,28 +31,20 @@ TReportWriter::TReportWriter(std::FILE* out, const TCliOptions& options, bool fo
 
 std::string TReportWriter::Field(const std::string& cp932) const {
   std::string field = options_.Encoding == TOutputEncoding::Utf8 ? platform::Cp932ToUtf8(cp932) : cp932;
-  return forTerminal_ ? EscapeControlCharacters(field) : field;
+  // Returned as it is, not copied, when nothing is escaped.
+  if (forTerminal_) return EscapeControlCharacters(field);
+  return field;
 }
 
-std::string TReportWriter::RepeatedField(std::string_view cp932) {
+const std::string& TReportWriter::RepeatedField(std::string_view cp932) {
   // Block names repeat across the drawings of a library, and every folder
   // holds many drawings: each text is converted once (the conversion costs
   // far more than the look-up).
   constexpr std::size_t kMostKept = 1 << 14;
-  const auto found = converted_.find(std::string(cp932));
+  const auto found = converted_.find(cp932);
   if (found != converted_.end()) return found->second;
   if (converted_.size() >= kMostKept) converted_.clear();
-  std::string field = Field(std::string(cp932));
-  converted_.emplace(std::string(cp932), field);
-  return field;
-}
-
-std::string TReportWriter::PathField(const std::string& cp932) {
-  // Cut after the last '/': that byte is never the second byte of a CP932
-  // character, so both halves convert as the whole does.
-  const std::size_t slash = cp932.rfind('/');
-  if (slash == std::string::npos) return Field(cp932);
-  return RepeatedField(std::string_view(cp932).substr(0, slash + 1)) + Field(cp932.substr(slash + 1));
+  return converted_.emplace(std::string(cp932), Field(std::string(cp932))).first->second;
 }
 
 void TReportWriter::Flush(bool force) {
@@ -75,9 +67,21 @@ long long TReportWriter::Write(const TDrawingReport& report, long long maxRows) 
   } else {
     const TResultLayout layout = options_.Format == TOutputFormat::Csv ? TResultLayout::Csv : TResultLayout::Text;
     const std::string fileName = Field(report.FileName);
-    const std::string path = PathField(report.Path);
+    // The path's folder is converted once for all its drawings; cut after
+    // the last '/', a byte that is never the second byte of a CP932
+    // character, both halves convert as the whole does. The rest of the path
+    // is the file name, converted just above.
+    const std::size_t slash = report.Path.rfind('/');
+    if (slash == std::string::npos) {
+      pathField_ = Field(report.Path);
+    } else {
+      const std::string_view name = std::string_view(report.Path).substr(slash + 1);
+      pathField_ = RepeatedField(std::string_view(report.Path).substr(0, slash + 1));
+      pathField_ += name == report.FileName ? fileName : Field(std::string(name));
+    }
     for (long long i = 0; i < rows; ++i)
-      AppendResultLine(buffer_, layout, fileName, path, RepeatedField(report.Blocks[static_cast<std::size_t>(i)]));
+      AppendResultLine(buffer_, layout, fileName, pathField_,
+                       RepeatedField(report.Blocks[static_cast<std::size_t>(i)]));
   }
   Flush(false);
   return rows;

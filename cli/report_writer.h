@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,10 +32,9 @@ class TReportWriter {
 
  private:
   std::string Field(const std::string& cp932) const;
-  // Field of a text that repeats from drawing to drawing (a block name),
-  // converted once; and of a path, its folder converted once.
-  std::string RepeatedField(std::string_view cp932);
-  std::string PathField(const std::string& cp932);
+  // Field of a text that repeats from drawing to drawing (a block name, a
+  // folder), converted once; valid until the next call.
+  const std::string& RepeatedField(std::string_view cp932);
   void WriteJson(const TDrawingReport& report, long long rows);
   void WriteTree(const TDrawingReport& report);
   void Flush(bool force);
@@ -43,9 +43,14 @@ class TReportWriter {
   const TCliOptions& options_;
   const bool forTerminal_;
   std::string buffer_;
-  // What RepeatedField has converted, by the CP932 bytes; emptied when it
-  // grows large.
-  std::unordered_map<std::string, std::string> converted_;
+  // What RepeatedField has converted, by the CP932 bytes (looked up by a
+  // view, without a copy); emptied when it grows large.
+  struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> converted_;
+  std::string pathField_;  // the row's path field, built anew for each drawing
   bool firstObject_ = true;
   bool good_ = true;
 };

@@ -6,7 +6,8 @@ namespace platform {
 // Keeps memory freed by one drawing for the next instead of handing it back
 // to the system: a run reads thousands of drawings, each releasing its
 // records when its rows are written, and mapping fresh pages for every file
-// would cost more than reading it. Call once at program start.
+// would cost more than reading it; and grows the heaps in large steps.
+// Call once at program start.
 void KeepFreedMemoryForReuse();
 
 // Hands the freed memory of every thread's heap back to the system. For a

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/index_snapshot.h"
 #include "catalogue/indexed_drawing.h"
 #include "fixtures/drawing_writer.h"
 #include "fixtures/test_files.h"
@@ -176,6 +177,48 @@ TEST(IndexSnapshot, OnlyASettledUnchangedFileOfTheSameKindIsTakenFromIt) {
   EXPECT_FALSE(IdentityBeforeReading(path + "x", identity, settled));
 }
 
+// Enough paths that the snapshot's table grows several times, some of them
+// prefixes of others and some kept twice: each is found with what was kept
+// for it last, and no other path is.
+TEST(IndexSnapshot, FindsEveryPathItHoldsWithWhatWasKeptLast) {
+  TIndexSnapshot snapshot;
+  snapshot.Reserve(3000);  // fewer than are added: the table grows beyond it
+  std::vector<std::string> paths;
+  // Names built by appending: GCC 12 warns falsely (-Wrestrict) on a literal
+  // plus a temporary string.
+  auto numbered = [](const char* prefix, std::size_t i) { return std::string(prefix).append(std::to_string(i)); };
+  for (std::size_t i = 0; i < 5000; ++i)
+    paths.push_back(numbered("f", i % 37).append("/").append(numbered("d", i)).append(".jww"));
+  paths.push_back("");
+  paths.push_back(std::string(300000, 'x'));  // longer than a block of the snapshot's own
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    TIndexedListing l;
+    l.Identity.FileId = i;
+    std::string names;
+    EncodeNames({numbered("n", i)}, names);
+    snapshot.Add(paths[i], l, names);
+  }
+  for (std::size_t i = 0; i < paths.size(); i += 3) {
+    TIndexedListing l;
+    l.Identity.FileId = i + 100000;
+    snapshot.Add(paths[i], l);
+  }
+  ASSERT_EQ(snapshot.Size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i].substr(0, 40));
+    const TIndexedListing* l = snapshot.Find(paths[i]);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Path, paths[i]);
+    EXPECT_EQ(snapshot.OrdinalOf(*l), i);
+    EXPECT_EQ(l->Identity.FileId, i % 3 == 0 ? i + 100000 : i);
+    EXPECT_EQ(ListedNames(*l), i % 3 == 0 ? std::vector<std::string>{} : std::vector<std::string>{numbered("n", i)});
+  }
+  for (const std::string& other : {std::string("f1/d1.jw"), std::string("f1/d1.jwwx"), std::string("d1.jww")})
+    EXPECT_EQ(snapshot.Find(other), nullptr) << other;
+  snapshot.Clear();
+  EXPECT_EQ(snapshot.Find(paths[1]), nullptr);
+}
+
 #ifdef TESSARO_HAVE_INDEX
 
 TEST(DrawingIndex, WhatIsPutComesBackWholeAndInPathOrder) {
@@ -251,7 +294,10 @@ TEST(DrawingIndex, WhatIsPutComesBackWholeAndInPathOrder) {
   TIndexSnapshot snapshot;
   ASSERT_TRUE(index->LoadSnapshot(snapshot));
   ASSERT_NE(snapshot.Find(kept.Path), nullptr);
-  EXPECT_EQ(snapshot.Find(kept.Path)->Names, (std::vector<std::string>{"P", "Q@@SFIGORGFLAGx", "R", "Q2"}));
+  std::vector<std::string> stored;
+  ASSERT_TRUE(DecodeNames(snapshot.Find(kept.Path)->NamesBytes, stored));
+  EXPECT_EQ(stored, (std::vector<std::string>{"P", "Q@@SFIGORGFLAGx", "R", "Q2"}));
+  EXPECT_EQ(ListedNames(*snapshot.Find(kept.Path)), ListedNames(kept));
 
   ASSERT_TRUE(index->Forget(kept.Path));
   ASSERT_TRUE(index->Flush());

@@ -347,19 +347,24 @@ TEST_F(IndexTest, AFileThatIsNoIndexIsRefusedAndLeftAsItIs) {
       {"an index with a damaged table", [&] { Damage(lib, 1); }, "is damaged"},
       {"an index with a damaged schema", [&] { Damage(lib, 0); }, "is damaged"},
   };
+  // A damaged table is found while the walk goes on, with one job and with many:
+  // still no row and no other message.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove(Index());
-    fs::remove(Index().string() + "-wal");
-    fs::remove(Index().string() + "-shm");
-    c.make();
-    const std::string before = ReadFileBytes(Index());
-    const CliRun r = Cli(WithIndex("-r ."), lib);
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Out, "");
-    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("left as it is"), std::string::npos) << r.Err;
-    EXPECT_EQ(ReadFileBytes(Index()), before);
+    for (const char* args : {"-r .", "-r --jobs 4 --format json ."}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + args);
+      fs::remove(Index());
+      fs::remove(Index().string() + "-wal");
+      fs::remove(Index().string() + "-shm");
+      c.make();
+      const std::string before = ReadFileBytes(Index());
+      const CliRun r = Cli(WithIndex(args), lib);
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Out, "");
+      EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+      EXPECT_NE(r.Err.find("left as it is"), std::string::npos) << r.Err;
+      EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+      EXPECT_EQ(ReadFileBytes(Index()), before);
+    }
   }
 }
 
@@ -408,6 +413,11 @@ void WriteDamagedDrawings(const fs::path& lib) {
 TEST_F(IndexTest, DamagedDrawingsListTheSameFromTheIndex) {
   const fs::path lib = folder_ / "lib";
   WriteDamagedDrawings(lib);
+  // Links that lead nowhere: the walk's messages about them keep their
+  // places among the rows and the drawings' own messages, however long the
+  // index takes to be read.
+  fs::create_symlink("nowhere.jww", lib / "cut300" / "d5-dangling.jww");
+  fs::create_symlink("nowhere.jws", lib / "flip700" / "a-dangling.jws");
   LetSettle();
   for (const std::string& args : {std::string("-r --format json --tree ."), std::string("-r --jobs 4 .")}) {
     SCOPED_TRACE(args);
