@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "preview/arc_geometry.h"
+#include "preview/svg_glyph.h"
 #include "preview/text_run.h"
 
 namespace {
@@ -165,16 +165,12 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
       cells.empty() || !(t.Width > 0) ? 1 : cells[0].Width * 2 / (t.Width * static_cast<double>(cells[0].Bytes));
   double across = t.Width * squeeze * view.Scale / fontSize;
   if (!std::isfinite(across) || across <= 0) across = 1;
-  std::string xs, glyphs;
-  for (const TTextCell& cell : cells) {
-    const std::string glyph =
-        XmlEscaped(platform::Cp932ToUtf8(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes)));
-    if (glyph.empty() || glyph == " " || glyph == "\u3000" || glyph == "\t" || glyph == "\n" || glyph == "\r") continue;
-    if (!xs.empty()) xs += ' ';
-    Position(xs, cell.Offset * view.Scale / across, view.Decimals);
-    glyphs += glyph;
-  }
-  if (glyphs.empty()) return;
+  // The element is written up to its glyphs' positions and taken back when
+  // no character draws anything; the glyphs gather in a buffer the thread
+  // keeps, as the pictures of a catalogue hold a great many texts.
+  thread_local std::string glyphs;
+  glyphs.clear();
+  const std::size_t start = out.size();
   out += "<text transform=\"translate(";
   Position(out, view.X(t.Start.X), view.Decimals);
   out += ' ';
@@ -184,7 +180,17 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
   out += ") scale(";
   Factor(out, across, view.Compact);
   out += " 1)\" x=\"";
-  out += xs;
+  for (const TTextCell& cell : cells) {
+    const std::string_view glyph = SvgGlyph(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes));
+    if (glyph.empty()) continue;
+    if (!glyphs.empty()) out += ' ';
+    Position(out, cell.Offset * view.Scale / across, view.Decimals);
+    glyphs += glyph;
+  }
+  if (glyphs.empty()) {
+    out.resize(start);
+    return;
+  }
   out += "\" y=\"0\"";
   if (!view.Compact) {  // a compact picture names the fonts on the texts' group
     out += " font-family=\"";
