@@ -116,8 +116,13 @@ class TCanonicalBytes {
   }
 
  private:
+  // The bytes gathered first and appended in one piece: a definition's
+  // records are thousands of values, each pushed byte by byte cost a check
+  // of the room left per byte.
   void Little(std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char little[8];
+    for (int i = 0; i < 8; ++i) little[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    bytes_.append(little, static_cast<std::size_t>(n));
   }
 
   std::string bytes_;
