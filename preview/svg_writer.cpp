@@ -110,35 +110,72 @@ void Points(std::string& out, const TView& view, const TPreviewPoint* points, st
 
 // The path data of every colour, in the order the colours first come: each
 // line or arc a move to its first point and lines to the others, closed
-// when it is.
+// when it is. The pieces are only noted while they are added and written
+// colour by colour straight into the picture at the end, in lists the
+// thread keeps for its next picture (one picture is written at a time).
 class TColourPaths {
  public:
-  void Add(const TView& view, TPreviewRgb colour, const TPreviewPoint* points, std::size_t n, bool closed) {
-    if (n == 0) return;
-    const auto [at, added] = pathOf_.try_emplace(colour, paths_.size());
-    if (added) paths_.push_back({colour, {}});
-    std::string& d = paths_[at->second].second;
-    d += 'M';
-    Points(d, view, points, n);
-    if (closed) d += 'Z';
+  TColourPaths() {
+    Lists().Colours.clear();
+    Lists().Pieces.clear();
   }
-  void Write(std::string& out) const {
-    for (const auto& [colour, d] : paths_) {
+  void Add(TPreviewRgb colour, const TPreviewPoint* points, std::size_t n, bool closed) {
+    if (n == 0) return;
+    std::vector<TPreviewRgb>& colours = Lists().Colours;
+    if (colours.empty() || colours[last_] != colour) {
+      last_ = static_cast<std::size_t>(std::find(colours.begin(), colours.end(), colour) - colours.begin());
+      if (last_ == colours.size()) colours.push_back(colour);
+    }
+    Lists().Pieces.push_back({points, n, last_, closed});
+  }
+  void Write(std::string& out, const TView& view) const {
+    TLists& lists = Lists();
+    // The pieces ordered by colour, those of one colour in the order added.
+    lists.Ends.assign(lists.Colours.size(), 0);
+    for (const TPiece& piece : lists.Pieces) ++lists.Ends[piece.Colour];
+    for (std::size_t c = 0, start = 0; c < lists.Ends.size(); ++c) {
+      const std::size_t count = lists.Ends[c];
+      lists.Ends[c] = start;  // where the colour's pieces begin, their end once placed
+      start += count;
+    }
+    lists.Order.resize(lists.Pieces.size());
+    for (std::size_t i = 0; i < lists.Pieces.size(); ++i) lists.Order[lists.Ends[lists.Pieces[i].Colour]++] = i;
+    std::size_t next = 0;
+    for (std::size_t c = 0; c < lists.Colours.size(); ++c) {
       out += "<path d=\"";
-      out += d;
+      for (; next < lists.Ends[c]; ++next) {
+        const TPiece& piece = lists.Pieces[lists.Order[next]];
+        out += 'M';
+        Points(out, view, piece.Points, piece.Count);
+        if (piece.Closed) out += 'Z';
+      }
       out += "\" stroke=\"";
-      Colour(out, colour);
+      Colour(out, lists.Colours[c]);
       out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
     }
   }
 
  private:
-  std::vector<std::pair<TPreviewRgb, std::string>> paths_;
-  std::unordered_map<TPreviewRgb, std::size_t> pathOf_;
+  struct TPiece {
+    const TPreviewPoint* Points;
+    std::size_t Count;
+    std::size_t Colour;  // index into Colours
+    bool Closed;
+  };
+  struct TLists {
+    std::vector<TPreviewRgb> Colours;  // in the order first met (a picture has a few)
+    std::vector<TPiece> Pieces;
+    std::vector<std::size_t> Ends, Order;
+  };
+  static TLists& Lists() {
+    thread_local TLists lists;
+    return lists;
+  }
+  std::size_t last_ = 0;
 };
 
-std::string EmptySvg(std::string_view title, std::string_view note) {
-  std::string out =
+void EmptySvg(std::string& out, std::string_view title, std::string_view note) {
+  out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"40\" viewBox=\"0 0 240 40\">\n<title>";
   out += XmlEscaped(title);
@@ -147,7 +184,6 @@ std::string EmptySvg(std::string_view title, std::string_view note) {
       "fill=\"#666666\">";
   out += note;
   out += "</text>\n</svg>\n";
-  return out;
 }
 
 // A text placed by a transform of its own, so the y flip of the coordinates
@@ -237,22 +273,30 @@ std::string XmlEscaped(std::string_view utf8) {
 }
 
 std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title, const TSvgOptions& options) {
+  std::string out;
+  WriteBlockPreviewSvg(out, preview, title, options);
+  return out;
+}
+
+void WriteBlockPreviewSvg(std::string& out, const TBlockPreview& preview, std::string_view title,
+                          const TSvgOptions& options) {
+  out.clear();
   const TPreviewBox& box = preview.Box;
   if (preview.Empty() || box.Empty)
-    return EmptySvg(title, preview.Cut ? "cut: a size bound stopped the picture" : "nothing to draw");
+    return EmptySvg(out, title, preview.Cut ? "cut: a size bound stopped the picture" : "nothing to draw");
   const double w = box.MaxX - box.MinX, h = box.MaxY - box.MinY;
   double side = std::max(w, h);
-  if (!std::isfinite(side)) return EmptySvg(title, "too large to draw");
+  if (!std::isfinite(side)) return EmptySvg(out, title, "too large to draw");
   // A picture of one point, or of points on one line, still gets an area.
   if (side == 0) side = 1;
   const double margin = side * kMarginShare;
   const double scale = kPixelSize / (side + 2 * margin);
-  if (!std::isfinite(scale) || scale == 0) return EmptySvg(title, "too large to draw");
+  if (!std::isfinite(scale) || scale == 0) return EmptySvg(out, title, "too large to draw");
   const TView view{box.MinX - margin, box.MaxY + margin, scale, options.PositionDecimals, options.Compact};
   const double viewW = std::max(std::round((w + 2 * margin) * scale), 1.0);
   const double viewH = std::max(std::round((h + 2 * margin) * scale), 1.0);
 
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
   Number(out, viewW);
   out += "\" height=\"";
   Number(out, viewH);
@@ -280,10 +324,10 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   if (options.Compact) {
     TColourPaths paths;
     for (const TPreviewPolyline& line : preview.Lines)
-      paths.Add(view, line.Color, line.Points.data(), line.Points.size(), line.Closed);
+      paths.Add(line.Color, line.Points.data(), line.Points.size(), line.Closed);
     for (const TFlatArcs::TSpan& arc : arcs.Spans)
-      paths.Add(view, arc.Color, arcs.Points.data() + arc.First, arc.Count, arc.Closed);
-    paths.Write(out);
+      paths.Add(arc.Color, arcs.Points.data() + arc.First, arc.Count, arc.Closed);
+    paths.Write(out, view);
   } else {
     for (const TPreviewPolyline& line : preview.Lines) {
       out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
@@ -324,5 +368,4 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   // escaped (see XmlEscaped), so each double quote is an attribute's, and
   // as a JSON string the picture escapes nothing but its line ends.
   if (options.Compact) std::replace(out.begin(), out.end(), '"', '\'');
-  return out;
 }
