@@ -367,5 +367,8 @@ void WriteBlockPreviewSvg(std::string& out, const TBlockPreview& preview, std::s
   // A compact picture's attributes in single quotes: every text in it is
   // escaped (see XmlEscaped), so each double quote is an attribute's, and
   // as a JSON string the picture escapes nothing but its line ends.
-  if (options.Compact) std::replace(out.begin(), out.end(), '"', '\'');
+  // Every byte is stored, changed or not, so that the loop runs on whole
+  // vectors of bytes instead of a branch per byte.
+  if (options.Compact)
+    for (char& c : out) c = c == '"' ? '\'' : c;
 }
