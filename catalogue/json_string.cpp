@@ -1,28 +1,20 @@
 #include "catalogue/json_string.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "catalogue/byte_words.h"
 
 namespace {
 
 constexpr bool Plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// Whether any of the eight bytes of w is zero, or below n (n at most 0x80):
-// the word tests that find a byte without looking at the bytes one by one.
-constexpr bool AnyZero(std::uint64_t w) { return ((w - kOnes) & ~w & kHighBits) != 0; }
-constexpr bool AnyBelow(std::uint64_t w, std::uint8_t n) { return ((w - kOnes * n) & ~w & kHighBits) != 0; }
 
 // The first byte from from on that a JSON string must escape, or end. Eight
 // bytes are tested at a time: the strings of a catalogue's pictures are
 // tens of megabytes with an escape every line.
 const char* NextSpecial(const char* from, const char* end) {
   while (end - from >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, from, sizeof w);
-    if (AnyBelow(w, 0x20) || AnyZero(w ^ (kOnes * '"')) || AnyZero(w ^ (kOnes * '\\'))) break;
+    const std::uint64_t w = byte_words::Load(from);
+    if (byte_words::AnyBelow(w, 0x20) || byte_words::Any(w, '"') || byte_words::Any(w, '\\')) break;
     from += 8;
   }
   while (from != end && Plain(static_cast<unsigned char>(*from))) ++from;
