@@ -32,43 +32,50 @@ constexpr const char* kTextFonts = "IPAGothic, 'IPAexGothic', 'Noto Sans Mono CJ
 // quotes in CSS.
 constexpr const char* kCompactTextFonts = "IPAGothic, IPAexGothic, Noto Sans Mono CJK JP, MS Gothic, monospace";
 
+// Room enough for any number these write: the shortest form of a double
+// takes at most 24 characters, a position at most 28 (a sign, 20 digits
+// before the point and 6 after).
+constexpr std::size_t kNumberRoom = 32;
+
 // A number as SVG reads it: the shortest form that gives the same double,
-// never in the C locale's way (no decimal comma).
-void Number(std::string& out, double v) {
+// never in the C locale's way (no decimal comma). Written at to, which has
+// kNumberRoom characters of room; returns the end.
+char* NumberAt(char* to, double v) {
   if (v == 0) v = 0;  // no "-0"
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  return std::to_chars(to, to + kNumberRoom, v).ptr;
+}
+
+void Number(std::string& out, double v) {
+  char buf[kNumberRoom];
+  out.append(buf, NumberAt(buf, v));
 }
 
 // A position in pixels at the given digits after the point (see
-// TSvgOptions); one too large or not finite in the shortest form. Its
-// digits are made by hand: the pictures of a catalogue hold millions.
+// TSvgOptions), trailing zeros left out; one too large or not finite in the
+// shortest form. Its digits are made from integers: the pictures of a
+// catalogue hold millions. Written like NumberAt.
+char* PositionAt(char* to, double v, int decimals) {
+  static constexpr unsigned long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kScale)) || !(std::fabs(v) < 1e9))
+    return NumberAt(to, v);
+  const unsigned long long scale = kScale[decimals];
+  const double scaled = v * static_cast<double>(scale);
+  const auto n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
+  const unsigned long long whole = n / scale;
+  unsigned long long fraction = n % scale;
+  int fractionDigits = decimals;
+  for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits) fraction /= 10;
+  if (scaled < 0 && (whole != 0 || fractionDigits != 0)) *to++ = '-';  // never "-0"
+  to = std::to_chars(to, to + 20, whole).ptr;
+  if (fractionDigits == 0) return to;
+  *to++ = '.';
+  for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10) to[i] = static_cast<char>('0' + fraction % 10);
+  return to + fractionDigits;
+}
+
 void Position(std::string& out, double v, int decimals) {
-  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  if (decimals < 0 || decimals >= static_cast<int>(std::size(kScale)) || !(std::fabs(v) < 1e9)) {
-    Number(out, v);
-    return;
-  }
-  const double scaled = v * kScale[decimals];
-  unsigned long long n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
-  char buf[32];
-  char* at = buf + sizeof buf;
-  int digits = 0;
-  bool fraction = false;  // a digit after the point is written
-  for (; digits < decimals; ++digits, n /= 10) {
-    const char d = static_cast<char>('0' + n % 10);
-    if (d == '0' && !fraction) continue;  // trailing zeros left out
-    *--at = d;
-    fraction = true;
-  }
-  if (fraction) *--at = '.';
-  do {
-    *--at = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  if (scaled < 0 && (fraction || at[0] != '0')) *--at = '-';  // never "-0"
-  out.append(at, static_cast<std::size_t>(buf + sizeof buf - at));
+  char buf[kNumberRoom];
+  out.append(buf, PositionAt(buf, v, decimals));
 }
 
 // A factor: in the shortest form, or to 5 significant digits in a compact picture.
@@ -99,12 +106,16 @@ struct TView {
   double Y(double y) const { return (Top - y) * Scale; }
 };
 
+// Each point made on the stack and appended in one piece.
 void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    if (i != 0) out += ' ';
-    Position(out, view.X(points[i].X), view.Decimals);
-    out += ',';
-    Position(out, view.Y(points[i].Y), view.Decimals);
+    char buf[2 * kNumberRoom + 2];
+    char* at = buf;
+    if (i != 0) *at++ = ' ';
+    at = PositionAt(at, view.X(points[i].X), view.Decimals);
+    *at++ = ',';
+    at = PositionAt(at, view.Y(points[i].Y), view.Decimals);
+    out.append(buf, at);
   }
 }
 
