@@ -205,7 +205,11 @@ void EmptySvg(std::string& out, std::string_view title, std::string_view note) {
 // the drawing's does without relying on textLength, which common renderers
 // ignore. Spaces and control characters take their cell and draw nothing.
 void Text(std::string& out, const TView& view, const TPreviewText& t) {
-  const std::vector<TTextCell> cells = TextCells(t);
+  // The cells and the glyphs gather in lists the thread keeps, as the
+  // pictures of a catalogue hold a great many texts.
+  thread_local std::vector<TTextCell> cells;
+  thread_local std::string glyphs;
+  TextCells(t, cells);
   const double fontSize = t.Height > 0 ? t.Height * view.Scale : kFallbackFontSize;
   // The cells may be squeezed into a run shorter than the widths give.
   const double squeeze =
@@ -213,9 +217,7 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
   double across = t.Width * squeeze * view.Scale / fontSize;
   if (!std::isfinite(across) || across <= 0) across = 1;
   // The element is written up to its glyphs' positions and taken back when
-  // no character draws anything; the glyphs gather in a buffer the thread
-  // keeps, as the pictures of a catalogue hold a great many texts.
-  thread_local std::string glyphs;
+  // no character draws anything.
   glyphs.clear();
   const std::size_t start = out.size();
   out += "<text transform=\"translate(";
