@@ -1,8 +1,9 @@
 #include "preview/svg_glyph.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "preview/svg_writer.h"
@@ -15,33 +16,42 @@ std::string GlyphOf(std::string_view cp932Character) {
   return glyph;
 }
 
-// Every character met is converted once per thread and kept: the texts of
-// a library's pictures repeat a few thousand characters millions of times,
-// and the code page conversion of one character costs far more than a look-up.
+// Every character met is converted once per thread and kept, in a table
+// with a place for each single byte and each pair of bytes: the texts of a
+// library's pictures repeat a few thousand characters millions of times,
+// and the code page conversion of one character costs far more than a
+// look-up. A place's bytes are touched only once its character is met.
 class TGlyphTable {
  public:
-  TGlyphTable() {
-    for (int b = 0; b < 0x80; ++b) ascii_[b] = GlyphOf(std::string(1, static_cast<char>(b)));
-  }
+  TGlyphTable() : sizes_(kPlaces, kUnknown), bytes_(new char[kPlaces * kMostBytes]) {}
   std::string_view Of(std::string_view cp932Character) {
-    if (cp932Character.size() == 1 && static_cast<unsigned char>(cp932Character[0]) < 0x80)
-      return ascii_[static_cast<unsigned char>(cp932Character[0])];
     if (cp932Character.empty() || cp932Character.size() > 2) return Uncached(cp932Character);
-    std::uint32_t key = static_cast<unsigned char>(cp932Character[0]);
-    if (cp932Character.size() == 2) key = 0x10000 | key << 8 | static_cast<unsigned char>(cp932Character[1]);
-    const auto [at, added] = others_.try_emplace(key);
-    if (added) at->second = GlyphOf(cp932Character);
-    return at->second;
+    std::size_t place = static_cast<unsigned char>(cp932Character[0]);
+    if (cp932Character.size() == 2) place = 0x100 + (place << 8 | static_cast<unsigned char>(cp932Character[1]));
+    char* const bytes = bytes_.get() + place * kMostBytes;
+    if (sizes_[place] == kUnknown) {
+      const std::string glyph = GlyphOf(cp932Character);
+      if (glyph.size() > kMostBytes) return Uncached(cp932Character);  // never for one character
+      glyph.copy(bytes, glyph.size());
+      sizes_[place] = static_cast<std::uint8_t>(glyph.size());
+    }
+    return {bytes, sizes_[place]};
   }
 
  private:
+  static constexpr std::size_t kPlaces = 0x100 + 0x10000;
+  // The longest glyph of one character is 9 bytes (U+FFFD for a lead byte
+  // whose trail byte is no trail byte, then that byte as "&apos;").
+  static constexpr std::size_t kMostBytes = 15;
+  static constexpr std::uint8_t kUnknown = 0xFF;
+
   std::string_view Uncached(std::string_view cp932) {
     uncached_ = GlyphOf(cp932);
     return uncached_;
   }
 
-  std::string ascii_[0x80];
-  std::unordered_map<std::uint32_t, std::string> others_;
+  std::vector<std::uint8_t> sizes_;
+  std::unique_ptr<char[]> bytes_;
   std::string uncached_;
 };
 
