@@ -24,9 +24,14 @@ std::string Hex(std::string_view bytes) {
 
 }  // namespace
 
+// The maps are keyed by views of the names and fingerprints of the
+// definitions kept in drawings_: a drawing's definitions stay where they are
+// once it is added (a list of drawings that grows moves each drawing's list
+// whole, not its definitions), and the run saves a copy of each key.
 void TCatalogue::Add(TCatalogueDrawing drawing) {
   const std::size_t drawingIndex = drawings_.size();
-  for (const TCatalogueDefinition& def : drawing.Definitions) {
+  drawings_.push_back(std::move(drawing));
+  for (const TCatalogueDefinition& def : drawings_.back().Definitions) {
     auto [at, added] = cardOfName_.try_emplace(def.Name, cards_.size());
     if (added) {
       cards_.push_back({def.Name, {}, {}});
@@ -39,7 +44,6 @@ void TCatalogue::Add(TCatalogueDrawing drawing) {
     ++card.Variants[variant].Definitions;
     card.Sites.push_back({drawingIndex, def.Index, variant, def.Used, def.Insertions});
   }
-  drawings_.push_back(std::move(drawing));
 }
 
 namespace {
