@@ -128,16 +128,14 @@ class TColourPaths {
  public:
   TColourPaths() {
     Lists().Colours.clear();
+    Lists().ColourAt.clear();
     Lists().Pieces.clear();
   }
   void Add(TPreviewRgb colour, const TPreviewPoint* points, std::size_t n, bool closed) {
     if (n == 0) return;
-    std::vector<TPreviewRgb>& colours = Lists().Colours;
-    if (colours.empty() || colours[last_] != colour) {
-      last_ = static_cast<std::size_t>(std::find(colours.begin(), colours.end(), colour) - colours.begin());
-      if (last_ == colours.size()) colours.push_back(colour);
-    }
-    Lists().Pieces.push_back({points, n, last_, closed});
+    TLists& lists = Lists();
+    if (lists.Colours.empty() || lists.Colours[last_] != colour) last_ = ColourIndex(lists, colour);
+    lists.Pieces.push_back({points, n, last_, closed});
   }
   void Write(std::string& out, const TView& view) const {
     TLists& lists = Lists();
@@ -174,10 +172,28 @@ class TColourPaths {
     bool Closed;
   };
   struct TLists {
-    std::vector<TPreviewRgb> Colours;  // in the order first met (a picture has a few)
+    std::vector<TPreviewRgb> Colours;  // in the order first met
+    std::unordered_map<TPreviewRgb, std::size_t> ColourAt;  // kept once there are many colours
     std::vector<TPiece> Pieces;
     std::vector<std::size_t> Ends, Order;
   };
+  // A drawing's pictures have a few pen colours, looked for in the list;
+  // a picture of many colours is looked up in a map.
+  static constexpr std::size_t kColoursLookedFor = 16;
+  static std::size_t ColourIndex(TLists& lists, TPreviewRgb colour) {
+    std::vector<TPreviewRgb>& colours = lists.Colours;
+    if (colours.size() <= kColoursLookedFor) {
+      const auto at = static_cast<std::size_t>(std::find(colours.begin(), colours.end(), colour) - colours.begin());
+      if (at < colours.size()) return at;
+      colours.push_back(colour);
+      if (colours.size() > kColoursLookedFor)
+        for (std::size_t c = 0; c < colours.size(); ++c) lists.ColourAt.emplace(colours[c], c);
+      return colours.size() - 1;
+    }
+    const auto [at, added] = lists.ColourAt.try_emplace(colour, colours.size());
+    if (added) colours.push_back(colour);
+    return at->second;
+  }
   static TLists& Lists() {
     thread_local TLists lists;
     return lists;
