@@ -50,20 +50,22 @@ void Number(std::string& out, double v) {
   out.append(buf, NumberAt(buf, v));
 }
 
-// A position in pixels at the given digits after the point (see
-// TSvgOptions), trailing zeros left out; one too large or not finite in the
-// shortest form. Its digits are made from integers: the pictures of a
-// catalogue hold millions. Written like NumberAt.
-char* PositionAt(char* to, double v, int decimals) {
-  static constexpr unsigned long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  if (decimals < 0 || decimals >= static_cast<int>(std::size(kScale)) || !(std::fabs(v) < 1e9))
-    return NumberAt(to, v);
-  const unsigned long long scale = kScale[decimals];
-  const double scaled = v * static_cast<double>(scale);
+// A position in pixels at Decimals digits after the point, trailing zeros
+// left out, for |v| below 1e9. Its digits are made from integers, the
+// number of digits fixed at compile time so that the division by its power
+// of ten is a multiplication: the pictures of a catalogue hold millions.
+template <int Decimals>
+char* FixedPositionAt(char* to, double v) {
+  constexpr unsigned long long kScale = [] {
+    unsigned long long scale = 1;
+    for (int i = 0; i < Decimals; ++i) scale *= 10;
+    return scale;
+  }();
+  const double scaled = v * static_cast<double>(kScale);
   const auto n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
-  const unsigned long long whole = n / scale;
-  unsigned long long fraction = n % scale;
-  int fractionDigits = decimals;
+  const unsigned long long whole = n / kScale;
+  unsigned long long fraction = n % kScale;
+  int fractionDigits = Decimals;
   for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits) fraction /= 10;
   if (scaled < 0 && (whole != 0 || fractionDigits != 0)) *to++ = '-';  // never "-0"
   to = std::to_chars(to, to + 20, whole).ptr;
@@ -71,6 +73,31 @@ char* PositionAt(char* to, double v, int decimals) {
   *to++ = '.';
   for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10) to[i] = static_cast<char>('0' + fraction % 10);
   return to + fractionDigits;
+}
+
+// A position in pixels at the given digits after the point (see
+// TSvgOptions); one too large or not finite, or at digits out of 0 to 6, in
+// the shortest form. Written like NumberAt.
+char* PositionAt(char* to, double v, int decimals) {
+  if (!(std::fabs(v) < 1e9)) return NumberAt(to, v);
+  switch (decimals) {
+    case 0:
+      return FixedPositionAt<0>(to, v);
+    case 1:
+      return FixedPositionAt<1>(to, v);
+    case 2:
+      return FixedPositionAt<2>(to, v);
+    case 3:
+      return FixedPositionAt<3>(to, v);
+    case 4:
+      return FixedPositionAt<4>(to, v);
+    case 5:
+      return FixedPositionAt<5>(to, v);
+    case 6:
+      return FixedPositionAt<6>(to, v);
+    default:
+      return NumberAt(to, v);
+  }
 }
 
 void Position(std::string& out, double v, int decimals) {
@@ -172,7 +199,7 @@ class TColourPaths {
     bool Closed;
   };
   struct TLists {
-    std::vector<TPreviewRgb> Colours;  // in the order first met
+    std::vector<TPreviewRgb> Colours;                       // in the order first met
     std::unordered_map<TPreviewRgb, std::size_t> ColourAt;  // kept once there are many colours
     std::vector<TPiece> Pieces;
     std::vector<std::size_t> Ends, Order;

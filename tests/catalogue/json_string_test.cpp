@@ -21,8 +21,8 @@ TEST(AppendJsonString, EscapesEverySpecialByteAtEveryPlace) {
     char Byte;
     std::string Escape;
   };
-  const std::vector<TSpecial> specials = {
-      {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}, {'\0', "\\u0000"}};
+  const std::vector<TSpecial> specials = {{'"', "\\\""},       {'\\', "\\\\"},      {'\n', "\\n"},
+                                          {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}, {'\0', "\\u0000"}};
   for (const TSpecial& special : specials) {
     for (std::size_t at = 0; at < 20; ++at) {
       for (std::size_t after = 0; after < 10; ++after) {

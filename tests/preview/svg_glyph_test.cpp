@@ -25,11 +25,11 @@ TEST(SvgGlyph, ConvertsEscapesAndDropsWhatDrawsNothing) {
       {" ", ""},
       {"\t", ""},
       {"\x01", ""},
-      {"\x81\x40", ""},                     // the ideographic space
-      {"\x82\xA0", "\xE3\x81\x82"},         // あ
-      {"\x83\x68", "\xE3\x83\x89"},         // ド
-      {"\xB1", "\xEF\xBD\xB1"},             // half-width ｱ, a single byte above 0x7F
-      {"\x82", "\xEF\xBF\xBD"},             // a lead byte without its trail byte
+      {"\x81\x40", ""},                          // the ideographic space
+      {"\x82\xA0", "\xE3\x81\x82"},              // あ
+      {"\x83\x68", "\xE3\x83\x89"},              // ド
+      {"\xB1", "\xEF\xBD\xB1"},                  // half-width ｱ, a single byte above 0x7F
+      {"\x82", "\xEF\xBF\xBD"},                  // a lead byte without its trail byte
       {"\xB1\x82", "\xEF\xBD\xB1\xEF\xBF\xBD"},  // not one character: converted as it is
   };
   for (int round = 0; round < 2; ++round)
