@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <thread>
 
 #include "catalogue/json_string.h"
@@ -24,9 +25,14 @@ std::string Hex(std::string_view bytes) {
 
 }  // namespace
 
+// The maps are keyed by views of the names and fingerprints of the
+// definitions kept in drawings_: a drawing's definitions stay where they are
+// once it is added (a list of drawings that grows moves each drawing's list
+// whole, not its definitions), and the run saves a copy of each key.
 void TCatalogue::Add(TCatalogueDrawing drawing) {
   const std::size_t drawingIndex = drawings_.size();
-  for (const TCatalogueDefinition& def : drawing.Definitions) {
+  drawings_.push_back(std::move(drawing));
+  for (const TCatalogueDefinition& def : drawings_.back().Definitions) {
     auto [at, added] = cardOfName_.try_emplace(def.Name, cards_.size());
     if (added) {
       cards_.push_back({def.Name, {}, {}});
@@ -39,7 +45,6 @@ void TCatalogue::Add(TCatalogueDrawing drawing) {
     ++card.Variants[variant].Definitions;
     card.Sites.push_back({drawingIndex, def.Index, variant, def.Used, def.Insertions});
   }
-  drawings_.push_back(std::move(drawing));
 }
 
 namespace {
@@ -59,9 +64,17 @@ class TJsonText {
   }
   TJsonText& Key(std::string_view name) {  // name: plain ASCII
     Separate();
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
+    if (name.size() > kMostKey) {
+      out_.append(1, '"').append(name).append("\":");
+      fresh_ = true;
+      return *this;
+    }
+    // A key of the catalogue's own is short: made on the stack, appended once.
+    char key[kMostKey + 3] = {'"'};
+    const std::size_t size = name.copy(key + 1, kMostKey);
+    key[size + 1] = '"';
+    key[size + 2] = ':';
+    out_.append(key, size + 3);
     fresh_ = true;
     return *this;
   }
@@ -71,13 +84,11 @@ class TJsonText {
   }
   TJsonText& Number(std::uint64_t value) {
     Separate();
-    out_ += std::to_string(value);
-    return *this;
+    return Digits(value);
   }
   TJsonText& Signed(std::int64_t value) {
     Separate();
-    out_ += std::to_string(value);
-    return *this;
+    return Digits(value);
   }
   TJsonText& Bool(bool value) {
     Separate();
@@ -97,6 +108,15 @@ class TJsonText {
   }
 
  private:
+  static constexpr std::size_t kMostKey = 16;
+
+  template <class TInteger>
+  TJsonText& Digits(TInteger value) {
+    char digits[24];
+    out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    return *this;
+  }
+
   // A comma before every value but the first of an object or array, and
   // none right after a key.
   void Separate() {
@@ -154,6 +174,11 @@ void ListJson(std::string& out, const std::vector<TItem>& items, unsigned thread
   bounds.push_back(items.size());
   std::vector<std::string> texts(bounds.size() - 1);
   const auto slice = [&](std::size_t k) {
+    // Room for about what the slice takes (a value of a list is some tens
+    // of bytes per unit of weight), so that its text seldom moves as it grows.
+    std::size_t sliceWeight = 0;
+    for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) sliceWeight += weight(items[i]);
+    texts[k].reserve(sliceWeight * 128);
     TJsonText json(texts[k]);
     for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) write(json, items[i]);
   };
@@ -161,6 +186,12 @@ void ListJson(std::string& out, const std::vector<TItem>& items, unsigned thread
   for (std::size_t k = 1; k < texts.size(); ++k) workers.emplace_back(slice, k);
   slice(0);
   for (std::thread& w : workers) w.join();
+  // The slices are joined into room made once: the text of a large
+  // catalogue is megabytes, and growing it by doubling copied it again and
+  // again into fresh memory.
+  std::size_t joined = out.size() + texts.size();
+  for (const std::string& text : texts) joined += text.size();
+  out.reserve(joined);
   bool first = true;
   for (const std::string& text : texts) {
     if (text.empty()) continue;

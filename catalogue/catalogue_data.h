@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +56,13 @@ struct TCatalogueCard {
 
 class TCatalogue {
  public:
+  // Moved, never copied: its maps look into its own drawings.
+  TCatalogue() = default;
+  TCatalogue(TCatalogue&&) = default;
+  TCatalogue& operator=(TCatalogue&&) = default;
+  TCatalogue(const TCatalogue&) = delete;
+  TCatalogue& operator=(const TCatalogue&) = delete;
+
   // Adds a drawing in reading order.
   void Add(TCatalogueDrawing drawing);
 
@@ -64,10 +72,10 @@ class TCatalogue {
  private:
   std::vector<TCatalogueDrawing> drawings_;
   std::vector<TCatalogueCard> cards_;
-  std::unordered_map<std::string, std::size_t> cardOfName_;
+  std::unordered_map<std::string_view, std::size_t> cardOfName_;
   // Per card: the index of each fingerprint in its Variants (a common name
   // may have thousands of contents across a library).
-  std::vector<std::unordered_map<std::string, std::size_t>> variantOf_;
+  std::vector<std::unordered_map<std::string_view, std::size_t>> variantOf_;
 };
 
 // The catalogue as JSON (UTF-8; names and paths shown as the command-line

@@ -1,13 +1,18 @@
 #include "catalogue/catalogue_page.h"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
+#include "catalogue/byte_words.h"
 #include "catalogue/page_files.h"
 #include "platform/atomic_file.h"
 
 namespace {
 
+constexpr std::string_view kFindKeyTableMarker = "@FIND_KEY_TABLE@";
+constexpr std::string_view kCatalogueDataMarker = "@CATALOGUE_DATA@";
 constexpr std::string_view kGeneratorMark = "<meta name=\"generator\" content=\"tessaro-cli catalogue\">";
 
 // Written under a temporary name beside it and renamed, so that a page in
@@ -18,14 +23,25 @@ bool WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
                                          platform::AtomicFlush::RenameOnly) == platform::AtomicWriteStatus::Written;
 }
 
-// The template with each marker replaced once by its text.
-std::string Fill(std::string_view page, std::string_view marker, std::string_view text) {
-  const std::size_t at = page.find(marker);
-  if (at == std::string_view::npos) return std::string(page);
-  std::string out;
-  out.reserve(page.size() + text.size());
-  out.append(page.substr(0, at)).append(text).append(page.substr(at + marker.size()));
-  return out;
+// Spans without a special character are copied whole, found eight bytes at
+// a time: the catalogue of a large library is megabytes long and holds few
+// of them.
+void AppendJsonForScriptElement(std::string& out, std::string_view json) {
+  const char* from = json.data();
+  const char* const end = from + json.size();
+  while (from != end) {
+    const char* special = from;
+    while (end - special >= 8) {
+      const std::uint64_t w = byte_words::Load(special);
+      if (byte_words::Any(w, '<') || byte_words::Any(w, '>') || byte_words::Any(w, '&')) break;
+      special += 8;
+    }
+    while (special != end && *special != '<' && *special != '>' && *special != '&') ++special;
+    out.append(from, static_cast<std::size_t>(special - from));
+    if (special == end) break;
+    out += *special == '<' ? "\\u003c" : *special == '>' ? "\\u003e" : "\\u0026";
+    from = special + 1;
+  }
 }
 
 }  // namespace
@@ -44,26 +60,28 @@ bool CatalogueFolderIsFree(const std::string& dir) {
 std::string JsonForScriptElement(std::string_view json) {
   std::string out;
   out.reserve(json.size() + json.size() / 16);
-  // Spans without a special character are copied whole: the catalogue of a
-  // large library is megabytes long and holds few of them.
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    if (c != '<' && c != '>' && c != '&') continue;
-    out.append(json.substr(plain, i - plain));
-    out += c == '<' ? "\\u003c" : c == '>' ? "\\u003e" : "\\u0026";
-    plain = i + 1;
-  }
-  out.append(json.substr(plain));
+  AppendJsonForScriptElement(out, json);
   return out;
 }
 
 std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson,
                                             std::string_view findKeyTableJson) {
-  // The key table first: the catalogue (tens of megabytes) is placed last,
-  // so no marker is ever looked for inside it.
-  std::string page = Fill(page_files::kIndexHtml, "@FIND_KEY_TABLE@", JsonForScriptElement(findKeyTableJson));
-  page = Fill(page, "@CATALOGUE_DATA@", JsonForScriptElement(catalogueJson));
+  // The template with each marker replaced once by its text, made in one
+  // piece: the catalogue's data is megabytes long.
+  const std::string_view html = page_files::kIndexHtml;
+  std::pair<std::size_t, std::string_view> fills[] = {{html.find(kFindKeyTableMarker), findKeyTableJson},
+                                                      {html.find(kCatalogueDataMarker), catalogueJson}};
+  const std::size_t markerSize[] = {kFindKeyTableMarker.size(), kCatalogueDataMarker.size()};
+  std::string page;
+  page.reserve(html.size() + findKeyTableJson.size() + catalogueJson.size() + catalogueJson.size() / 16);
+  std::size_t at = 0;
+  for (int k : fills[0].first <= fills[1].first ? std::array{0, 1} : std::array{1, 0}) {
+    if (fills[k].first == std::string_view::npos) continue;
+    page.append(html.substr(at, fills[k].first - at));
+    AppendJsonForScriptElement(page, fills[k].second);
+    at = fills[k].first + markerSize[k];
+  }
+  page.append(html.substr(at));
   std::vector<std::string> failures;
   const std::filesystem::path folder(dir);
   const std::pair<const char*, std::string_view> files[] = {

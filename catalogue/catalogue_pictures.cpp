@@ -81,8 +81,11 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
     Take(budget.Visits, preview.EntitiesVisited);
     Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
     Take(budget.Points, points);
-    std::vector<std::string> unwritten =
-        pictures.Add(def.Fingerprint, BlockPreviewSvg(preview, platform::Cp932ToUtf8(def.Name), kCardPicture));
+    // The picture is written into room the thread keeps: it is held only
+    // until its bundle entry is made from it.
+    thread_local std::string svg;
+    WriteBlockPreviewSvg(svg, preview, platform::Cp932ToUtf8(def.Name), kCardPicture);
+    std::vector<std::string> unwritten = pictures.Add(def.Fingerprint, svg);
     failures.insert(failures.end(), unwritten.begin(), unwritten.end());
   }
   return failures;

@@ -51,14 +51,18 @@ class TCanonicalBytes {
     U8(f.Cyclic ? 1 : 0);
   }
 
+  // The common header of every record, the most hashed bytes of all: made
+  // on the stack and appended in one piece.
   void Base(const TEntJwwBase& b) {
-    I32(b.Group);
-    U8(b.PenStyle);
-    U16(b.PenColor);
-    U16(b.PenWidth);
-    U16(b.Layer);
-    U16(b.LayerGroup);
-    U16(b.Flags);
+    char header[15];
+    PutLittle(header, static_cast<std::uint32_t>(b.Group), 4);
+    header[4] = static_cast<char>(b.PenStyle);
+    PutLittle(header + 5, b.PenColor, 2);
+    PutLittle(header + 7, b.PenWidth, 2);
+    PutLittle(header + 9, b.Layer, 2);
+    PutLittle(header + 11, b.LayerGroup, 2);
+    PutLittle(header + 13, b.Flags, 2);
+    bytes_.append(header, sizeof header);
   }
   void Sen(const TEntJwwSen& r) {
     Base(r.Base);
@@ -116,8 +120,16 @@ class TCanonicalBytes {
   }
 
  private:
+  // The bytes gathered first and appended in one piece: a definition's
+  // records are thousands of values, each pushed byte by byte cost a check
+  // of the room left per byte.
+  static void PutLittle(char* to, std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) to[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  }
   void Little(std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char little[8];
+    PutLittle(little, v, 8);
+    bytes_.append(little, static_cast<std::size_t>(n));
   }
 
   std::string bytes_;

@@ -1,54 +1,51 @@
 #include "catalogue/json_string.h"
 
-#include <cstring>
+#include <cstdint>
+
+#include "catalogue/byte_words.h"
 
 namespace {
 
-// What a byte takes in a JSON string beyond itself: a quote, a backslash
-// or a line end one more ("\n"), another control character five more
-// ("\u00XX"). In arithmetic, so that the measuring loop needs no table.
-constexpr std::size_t ExtraLength(unsigned char c) {
-  return static_cast<std::size_t>((c == '"') | (c == '\\') | (c == '\n')) +
-         static_cast<std::size_t>(c < 0x20 && c != '\n') * 5;
-}
-
 constexpr bool Plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
+
+// The first byte from from on that a JSON string must escape, or end. Eight
+// bytes are tested at a time: the strings of a catalogue's pictures are
+// tens of megabytes with an escape every line.
+const char* NextSpecial(const char* from, const char* end) {
+  while (end - from >= 8) {
+    const std::uint64_t w = byte_words::Load(from);
+    if (byte_words::AnyBelow(w, 0x20) || byte_words::Any(w, '"') || byte_words::Any(w, '\\')) break;
+    from += 8;
+  }
+  while (from != end && Plain(static_cast<unsigned char>(*from))) ++from;
+  return from;
+}
 
 }  // namespace
 
-// The text is measured first and then written into room of exactly its
-// length, the spans between the bytes to escape copied whole: the strings
-// of a catalogue's pictures are tens of megabytes.
+// The spans between the bytes to escape are copied whole, into room made
+// for the text and its quotes at once.
 void AppendJsonString(std::string& out, std::string_view utf8) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::size_t length = utf8.size() + 2;
-  for (const char ch : utf8) length += ExtraLength(static_cast<unsigned char>(ch));
-  const std::size_t start = out.size();
-  out.resize(start + length);
-  char* to = out.data() + start;
-  *to++ = '"';
+  out.reserve(out.size() + utf8.size() + 2);
+  out += '"';
   const char* from = utf8.data();
   const char* const end = from + utf8.size();
   while (from != end) {
-    const char* special = from;
-    while (special != end && Plain(static_cast<unsigned char>(*special))) ++special;
-    std::memcpy(to, from, static_cast<std::size_t>(special - from));
-    to += special - from;
+    const char* const special = NextSpecial(from, end);
+    out.append(from, static_cast<std::size_t>(special - from));
     if (special == end) break;
     const auto c = static_cast<unsigned char>(*special);
-    *to++ = '\\';
     if (c == '"' || c == '\\') {
-      *to++ = static_cast<char>(c);
+      const char escape[2] = {'\\', static_cast<char>(c)};
+      out.append(escape, 2);
     } else if (c == '\n') {
-      *to++ = 'n';
+      out.append("\\n", 2);
     } else {
-      *to++ = 'u';
-      *to++ = '0';
-      *to++ = '0';
-      *to++ = kDigits[c >> 4];
-      *to++ = kDigits[c & 0x0F];
+      const char escape[6] = {'\\', 'u', '0', '0', kDigits[c >> 4], kDigits[c & 0x0F]};
+      out.append(escape, 6);
     }
     from = special + 1;
   }
-  *to = '"';
+  out += '"';
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_data.h"
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     Warn(options.CatalogueJson + ": the name cannot be written in CP932");
     return 1;
   }
-  TCataloguePictures pictures(options.CatalogueDir);
+  auto pictures = std::make_unique<TCataloguePictures>(options.CatalogueDir);
   std::future<std::string> findKeyTable;
   if (!options.CatalogueDir.empty()) {
     if (!CatalogueFolderIsFree(options.CatalogueDir)) {
@@ -102,8 +104,8 @@ int main(int argc, char** argv) {
       Warn(options.CatalogueDir + ": the catalogue folder cannot be created");
       return 1;
     }
-    pictures.ClaimPresent(static_cast<unsigned>(options.Jobs));
-    request.Pictures = &pictures;
+    pictures->ClaimPresent(static_cast<unsigned>(options.Jobs));
+    request.Pictures = pictures.get();
     // The page's find key table is made while the drawings are read.
     findKeyTable = std::async(std::launch::async, FindKeyTableJson);
   }
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
     const unsigned threads = static_cast<unsigned>(options.Jobs);
     std::future<std::vector<std::string>> bundlesWritten;
     if (request.Pictures != nullptr)
-      bundlesWritten = std::async(std::launch::async, [&] { return pictures.WriteBundles(threads); });
+      bundlesWritten = std::async(std::launch::async, [&] { return pictures->WriteBundles(threads); });
     const std::string json = CatalogueJson(catalogue, !options.CatalogueDir.empty(),
                                            std::string("tessaro-cli ") + TESSARO_VERSION, threads);
     if (bundlesWritten.valid()) {
@@ -217,6 +219,12 @@ int main(int argc, char** argv) {
         allLoaded = false;
       }
     }
+    // The catalogue and the pictures' claims are let go on threads of their
+    // own while the page is written: they are hundreds of thousands of small
+    // strings, whose freeing took as long as the page.
+    request.Pictures = nullptr;
+    std::thread releaseCatalogue([](TCatalogue) {}, std::move(catalogue));
+    std::thread releasePictures([](std::unique_ptr<TCataloguePictures>) {}, std::move(pictures));
     if (!options.CatalogueDir.empty()) {
       for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, json, findKeyTable.get())) {
         Warn(failure);
@@ -228,6 +236,8 @@ int main(int argc, char** argv) {
       Warn(options.CatalogueJson + ": cannot be written");
       allLoaded = false;
     }
+    releaseCatalogue.join();
+    releasePictures.join();
   }
 
   if (!options.OutputFile.empty()) {

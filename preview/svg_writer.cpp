@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "preview/arc_geometry.h"
+#include "preview/svg_glyph.h"
 #include "preview/text_run.h"
 
 namespace {
@@ -32,43 +32,77 @@ constexpr const char* kTextFonts = "IPAGothic, 'IPAexGothic', 'Noto Sans Mono CJ
 // quotes in CSS.
 constexpr const char* kCompactTextFonts = "IPAGothic, IPAexGothic, Noto Sans Mono CJK JP, MS Gothic, monospace";
 
+// Room enough for any number these write: the shortest form of a double
+// takes at most 24 characters, a position at most 28 (a sign, 20 digits
+// before the point and 6 after).
+constexpr std::size_t kNumberRoom = 32;
+
 // A number as SVG reads it: the shortest form that gives the same double,
-// never in the C locale's way (no decimal comma).
-void Number(std::string& out, double v) {
+// never in the C locale's way (no decimal comma). Written at to, which has
+// kNumberRoom characters of room; returns the end.
+char* NumberAt(char* to, double v) {
   if (v == 0) v = 0;  // no "-0"
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  return std::to_chars(to, to + kNumberRoom, v).ptr;
+}
+
+void Number(std::string& out, double v) {
+  char buf[kNumberRoom];
+  out.append(buf, NumberAt(buf, v));
+}
+
+// A position in pixels at Decimals digits after the point, trailing zeros
+// left out, for |v| below 1e9. Its digits are made from integers, the
+// number of digits fixed at compile time so that the division by its power
+// of ten is a multiplication: the pictures of a catalogue hold millions.
+template <int Decimals>
+char* FixedPositionAt(char* to, double v) {
+  constexpr unsigned long long kScale = [] {
+    unsigned long long scale = 1;
+    for (int i = 0; i < Decimals; ++i) scale *= 10;
+    return scale;
+  }();
+  const double scaled = v * static_cast<double>(kScale);
+  const auto n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
+  const unsigned long long whole = n / kScale;
+  unsigned long long fraction = n % kScale;
+  int fractionDigits = Decimals;
+  for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits) fraction /= 10;
+  if (scaled < 0 && (whole != 0 || fractionDigits != 0)) *to++ = '-';  // never "-0"
+  to = std::to_chars(to, to + 20, whole).ptr;
+  if (fractionDigits == 0) return to;
+  *to++ = '.';
+  for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10) to[i] = static_cast<char>('0' + fraction % 10);
+  return to + fractionDigits;
 }
 
 // A position in pixels at the given digits after the point (see
-// TSvgOptions); one too large or not finite in the shortest form. Its
-// digits are made by hand: the pictures of a catalogue hold millions.
+// TSvgOptions); one too large or not finite, or at digits out of 0 to 6, in
+// the shortest form. Written like NumberAt.
+char* PositionAt(char* to, double v, int decimals) {
+  if (!(std::fabs(v) < 1e9)) return NumberAt(to, v);
+  switch (decimals) {
+    case 0:
+      return FixedPositionAt<0>(to, v);
+    case 1:
+      return FixedPositionAt<1>(to, v);
+    case 2:
+      return FixedPositionAt<2>(to, v);
+    case 3:
+      return FixedPositionAt<3>(to, v);
+    case 4:
+      return FixedPositionAt<4>(to, v);
+    case 5:
+      return FixedPositionAt<5>(to, v);
+    case 6:
+      return FixedPositionAt<6>(to, v);
+    default:
+      return NumberAt(to, v);
+  }
+}
+
 void Position(std::string& out, double v, int decimals) {
-  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  if (decimals < 0 || decimals >= static_cast<int>(std::size(kScale)) || !(std::fabs(v) < 1e9)) {
-    Number(out, v);
-    return;
-  }
-  const double scaled = v * kScale[decimals];
-  unsigned long long n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
-  char buf[32];
-  char* at = buf + sizeof buf;
-  int digits = 0;
-  bool fraction = false;  // a digit after the point is written
-  for (; digits < decimals; ++digits, n /= 10) {
-    const char d = static_cast<char>('0' + n % 10);
-    if (d == '0' && !fraction) continue;  // trailing zeros left out
-    *--at = d;
-    fraction = true;
-  }
-  if (fraction) *--at = '.';
-  do {
-    *--at = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  if (scaled < 0 && (fraction || at[0] != '0')) *--at = '-';  // never "-0"
-  out.append(at, static_cast<std::size_t>(buf + sizeof buf - at));
+  char buf[kNumberRoom];
+  out.append(buf, PositionAt(buf, v, decimals));
 }
 
 // A factor: in the shortest form, or to 5 significant digits in a compact picture.
@@ -99,46 +133,103 @@ struct TView {
   double Y(double y) const { return (Top - y) * Scale; }
 };
 
+// Each point made on the stack and appended in one piece.
 void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    if (i != 0) out += ' ';
-    Position(out, view.X(points[i].X), view.Decimals);
-    out += ',';
-    Position(out, view.Y(points[i].Y), view.Decimals);
+    char buf[2 * kNumberRoom + 2];
+    char* at = buf;
+    if (i != 0) *at++ = ' ';
+    at = PositionAt(at, view.X(points[i].X), view.Decimals);
+    *at++ = ',';
+    at = PositionAt(at, view.Y(points[i].Y), view.Decimals);
+    out.append(buf, at);
   }
 }
 
 // The path data of every colour, in the order the colours first come: each
 // line or arc a move to its first point and lines to the others, closed
-// when it is.
+// when it is. The pieces are only noted while they are added and written
+// colour by colour straight into the picture at the end, in lists the
+// thread keeps for its next picture (one picture is written at a time).
 class TColourPaths {
  public:
-  void Add(const TView& view, TPreviewRgb colour, const TPreviewPoint* points, std::size_t n, bool closed) {
-    if (n == 0) return;
-    const auto [at, added] = pathOf_.try_emplace(colour, paths_.size());
-    if (added) paths_.push_back({colour, {}});
-    std::string& d = paths_[at->second].second;
-    d += 'M';
-    Points(d, view, points, n);
-    if (closed) d += 'Z';
+  TColourPaths() {
+    Lists().Colours.clear();
+    Lists().ColourAt.clear();
+    Lists().Pieces.clear();
   }
-  void Write(std::string& out) const {
-    for (const auto& [colour, d] : paths_) {
+  void Add(TPreviewRgb colour, const TPreviewPoint* points, std::size_t n, bool closed) {
+    if (n == 0) return;
+    TLists& lists = Lists();
+    if (lists.Colours.empty() || lists.Colours[last_] != colour) last_ = ColourIndex(lists, colour);
+    lists.Pieces.push_back({points, n, last_, closed});
+  }
+  void Write(std::string& out, const TView& view) const {
+    TLists& lists = Lists();
+    // The pieces ordered by colour, those of one colour in the order added.
+    lists.Ends.assign(lists.Colours.size(), 0);
+    for (const TPiece& piece : lists.Pieces) ++lists.Ends[piece.Colour];
+    for (std::size_t c = 0, start = 0; c < lists.Ends.size(); ++c) {
+      const std::size_t count = lists.Ends[c];
+      lists.Ends[c] = start;  // where the colour's pieces begin, their end once placed
+      start += count;
+    }
+    lists.Order.resize(lists.Pieces.size());
+    for (std::size_t i = 0; i < lists.Pieces.size(); ++i) lists.Order[lists.Ends[lists.Pieces[i].Colour]++] = i;
+    std::size_t next = 0;
+    for (std::size_t c = 0; c < lists.Colours.size(); ++c) {
       out += "<path d=\"";
-      out += d;
+      for (; next < lists.Ends[c]; ++next) {
+        const TPiece& piece = lists.Pieces[lists.Order[next]];
+        out += 'M';
+        Points(out, view, piece.Points, piece.Count);
+        if (piece.Closed) out += 'Z';
+      }
       out += "\" stroke=\"";
-      Colour(out, colour);
+      Colour(out, lists.Colours[c]);
       out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
     }
   }
 
  private:
-  std::vector<std::pair<TPreviewRgb, std::string>> paths_;
-  std::unordered_map<TPreviewRgb, std::size_t> pathOf_;
+  struct TPiece {
+    const TPreviewPoint* Points;
+    std::size_t Count;
+    std::size_t Colour;  // index into Colours
+    bool Closed;
+  };
+  struct TLists {
+    std::vector<TPreviewRgb> Colours;                       // in the order first met
+    std::unordered_map<TPreviewRgb, std::size_t> ColourAt;  // kept once there are many colours
+    std::vector<TPiece> Pieces;
+    std::vector<std::size_t> Ends, Order;
+  };
+  // A drawing's pictures have a few pen colours, looked for in the list;
+  // a picture of many colours is looked up in a map.
+  static constexpr std::size_t kColoursLookedFor = 16;
+  static std::size_t ColourIndex(TLists& lists, TPreviewRgb colour) {
+    std::vector<TPreviewRgb>& colours = lists.Colours;
+    if (colours.size() <= kColoursLookedFor) {
+      const auto at = static_cast<std::size_t>(std::find(colours.begin(), colours.end(), colour) - colours.begin());
+      if (at < colours.size()) return at;
+      colours.push_back(colour);
+      if (colours.size() > kColoursLookedFor)
+        for (std::size_t c = 0; c < colours.size(); ++c) lists.ColourAt.emplace(colours[c], c);
+      return colours.size() - 1;
+    }
+    const auto [at, added] = lists.ColourAt.try_emplace(colour, colours.size());
+    if (added) colours.push_back(colour);
+    return at->second;
+  }
+  static TLists& Lists() {
+    thread_local TLists lists;
+    return lists;
+  }
+  std::size_t last_ = 0;
 };
 
-std::string EmptySvg(std::string_view title, std::string_view note) {
-  std::string out =
+void EmptySvg(std::string& out, std::string_view title, std::string_view note) {
+  out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"40\" viewBox=\"0 0 240 40\">\n<title>";
   out += XmlEscaped(title);
@@ -147,7 +238,6 @@ std::string EmptySvg(std::string_view title, std::string_view note) {
       "fill=\"#666666\">";
   out += note;
   out += "</text>\n</svg>\n";
-  return out;
 }
 
 // A text placed by a transform of its own, so the y flip of the coordinates
@@ -158,23 +248,21 @@ std::string EmptySvg(std::string_view title, std::string_view note) {
 // the drawing's does without relying on textLength, which common renderers
 // ignore. Spaces and control characters take their cell and draw nothing.
 void Text(std::string& out, const TView& view, const TPreviewText& t) {
-  const std::vector<TTextCell> cells = TextCells(t);
+  // The cells and the glyphs gather in lists the thread keeps, as the
+  // pictures of a catalogue hold a great many texts.
+  thread_local std::vector<TTextCell> cells;
+  thread_local std::string glyphs;
+  TextCells(t, cells);
   const double fontSize = t.Height > 0 ? t.Height * view.Scale : kFallbackFontSize;
   // The cells may be squeezed into a run shorter than the widths give.
   const double squeeze =
       cells.empty() || !(t.Width > 0) ? 1 : cells[0].Width * 2 / (t.Width * static_cast<double>(cells[0].Bytes));
   double across = t.Width * squeeze * view.Scale / fontSize;
   if (!std::isfinite(across) || across <= 0) across = 1;
-  std::string xs, glyphs;
-  for (const TTextCell& cell : cells) {
-    const std::string glyph =
-        XmlEscaped(platform::Cp932ToUtf8(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes)));
-    if (glyph.empty() || glyph == " " || glyph == "\u3000" || glyph == "\t" || glyph == "\n" || glyph == "\r") continue;
-    if (!xs.empty()) xs += ' ';
-    Position(xs, cell.Offset * view.Scale / across, view.Decimals);
-    glyphs += glyph;
-  }
-  if (glyphs.empty()) return;
+  // The element is written up to its glyphs' positions and taken back when
+  // no character draws anything.
+  glyphs.clear();
+  const std::size_t start = out.size();
   out += "<text transform=\"translate(";
   Position(out, view.X(t.Start.X), view.Decimals);
   out += ' ';
@@ -184,7 +272,17 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
   out += ") scale(";
   Factor(out, across, view.Compact);
   out += " 1)\" x=\"";
-  out += xs;
+  for (const TTextCell& cell : cells) {
+    const std::string_view glyph = SvgGlyph(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes));
+    if (glyph.empty()) continue;
+    if (!glyphs.empty()) out += ' ';
+    Position(out, cell.Offset * view.Scale / across, view.Decimals);
+    glyphs += glyph;
+  }
+  if (glyphs.empty()) {
+    out.resize(start);
+    return;
+  }
   out += "\" y=\"0\"";
   if (!view.Compact) {  // a compact picture names the fonts on the texts' group
     out += " font-family=\"";
@@ -231,22 +329,30 @@ std::string XmlEscaped(std::string_view utf8) {
 }
 
 std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title, const TSvgOptions& options) {
+  std::string out;
+  WriteBlockPreviewSvg(out, preview, title, options);
+  return out;
+}
+
+void WriteBlockPreviewSvg(std::string& out, const TBlockPreview& preview, std::string_view title,
+                          const TSvgOptions& options) {
+  out.clear();
   const TPreviewBox& box = preview.Box;
   if (preview.Empty() || box.Empty)
-    return EmptySvg(title, preview.Cut ? "cut: a size bound stopped the picture" : "nothing to draw");
+    return EmptySvg(out, title, preview.Cut ? "cut: a size bound stopped the picture" : "nothing to draw");
   const double w = box.MaxX - box.MinX, h = box.MaxY - box.MinY;
   double side = std::max(w, h);
-  if (!std::isfinite(side)) return EmptySvg(title, "too large to draw");
+  if (!std::isfinite(side)) return EmptySvg(out, title, "too large to draw");
   // A picture of one point, or of points on one line, still gets an area.
   if (side == 0) side = 1;
   const double margin = side * kMarginShare;
   const double scale = kPixelSize / (side + 2 * margin);
-  if (!std::isfinite(scale) || scale == 0) return EmptySvg(title, "too large to draw");
+  if (!std::isfinite(scale) || scale == 0) return EmptySvg(out, title, "too large to draw");
   const TView view{box.MinX - margin, box.MaxY + margin, scale, options.PositionDecimals, options.Compact};
   const double viewW = std::max(std::round((w + 2 * margin) * scale), 1.0);
   const double viewH = std::max(std::round((h + 2 * margin) * scale), 1.0);
 
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
   Number(out, viewW);
   out += "\" height=\"";
   Number(out, viewH);
@@ -274,10 +380,10 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   if (options.Compact) {
     TColourPaths paths;
     for (const TPreviewPolyline& line : preview.Lines)
-      paths.Add(view, line.Color, line.Points.data(), line.Points.size(), line.Closed);
+      paths.Add(line.Color, line.Points.data(), line.Points.size(), line.Closed);
     for (const TFlatArcs::TSpan& arc : arcs.Spans)
-      paths.Add(view, arc.Color, arcs.Points.data() + arc.First, arc.Count, arc.Closed);
-    paths.Write(out);
+      paths.Add(arc.Color, arcs.Points.data() + arc.First, arc.Count, arc.Closed);
+    paths.Write(out, view);
   } else {
     for (const TPreviewPolyline& line : preview.Lines) {
       out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
@@ -317,6 +423,8 @@ std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title
   // A compact picture's attributes in single quotes: every text in it is
   // escaped (see XmlEscaped), so each double quote is an attribute's, and
   // as a JSON string the picture escapes nothing but its line ends.
-  if (options.Compact) std::replace(out.begin(), out.end(), '"', '\'');
-  return out;
+  // Every byte is stored, changed or not, so that the loop runs on whole
+  // vectors of bytes instead of a branch per byte.
+  if (options.Compact)
+    for (char& c : out) c = c == '"' ? '\'' : c;
 }

@@ -27,6 +27,10 @@ struct TSvgOptions {
 // title (UTF-8) names the picture, usually the block name. A preview with
 // nothing to draw gives a small document that says so.
 std::string BlockPreviewSvg(const TBlockPreview& preview, std::string_view title, const TSvgOptions& options = {});
+// The same written into out, whose bytes it replaces: a caller that writes
+// many pictures keeps one buffer and its room.
+void WriteBlockPreviewSvg(std::string& out, const TBlockPreview& preview, std::string_view title,
+                          const TSvgOptions& options = {});
 
 // Text made safe inside an XML element or attribute: the five special
 // characters as entities and the control characters XML 1.0 refuses left out.

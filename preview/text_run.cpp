@@ -77,6 +77,12 @@ void ExtendBoxByText(const TPreviewText& text, TPreviewBox& box) {
 
 std::vector<TTextCell> TextCells(const TPreviewText& text) {
   std::vector<TTextCell> cells;
+  TextCells(text, cells);
+  return cells;
+}
+
+void TextCells(const TPreviewText& text, std::vector<TTextCell>& cells) {
+  cells.clear();
   const std::string_view cp932 = text.Cp932;
   for (std::size_t i = 0; i < cp932.size(); i += CharacterBytes(cp932, i)) {
     const std::size_t bytes = CharacterBytes(cp932, i);
@@ -92,5 +98,4 @@ std::vector<TTextCell> TextCells(const TPreviewText& text) {
       cell.Width *= k;
     }
   }
-  return cells;
 }

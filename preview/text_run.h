@@ -45,3 +45,6 @@ struct TTextCell {
 
 // The cells of the text's characters, fitted to its run.
 std::vector<TTextCell> TextCells(const TPreviewText& text);
+// The same into cells (its old content replaced), for a caller that keeps
+// one list for many texts.
+void TextCells(const TPreviewText& text, std::vector<TTextCell>& cells);

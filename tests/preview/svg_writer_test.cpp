@@ -169,6 +169,37 @@ TEST(BlockPreviewSvg, ACompactPictureJoinsTheLinesOfAColourIntoOnePath) {
   EXPECT_EQ(svg.find('"'), std::string::npos) << svg;
 }
 
+// Many colours (more than a drawing's pen colours): still one path each, in
+// the order the colours first come, each with its lines in their order;
+// and a picture written into a kept buffer is the same as a fresh one.
+TEST(BlockPreviewSvg, ACompactPictureOfManyColoursKeepsOnePathPerColourInOrder) {
+  TBlockPreview p;
+  constexpr int kColours = 40;
+  for (int round = 0; round < 2; ++round)
+    for (int c = 0; c < kColours; ++c)
+      p.Lines.push_back({{{0, 0}, {static_cast<double>(c), static_cast<double>(round)}}, false, 0x010000u * c});
+  p.Box = {0, 0, kColours, 1, false};
+  TSvgOptions options;
+  options.PositionDecimals = 0;
+  options.Compact = true;
+  const std::string svg = BlockPreviewSvg(p, "many", options);
+  EXPECT_EQ(Occurrences(svg, "<path "), static_cast<std::size_t>(kColours));
+  std::size_t last = 0;
+  for (int c = 0; c < kColours; ++c) {
+    char stroke[32];
+    std::snprintf(stroke, sizeof stroke, "stroke='#%06x'", 0x010000u * c);
+    const std::size_t at = svg.find(stroke);
+    ASSERT_NE(at, std::string::npos) << stroke;
+    EXPECT_GT(at, last) << stroke;
+    const std::size_t path = svg.rfind("<path d='", at);
+    EXPECT_EQ(Occurrences(svg.substr(path, at - path), "M"), 2u) << stroke;  // both rounds' lines
+    last = at;
+  }
+  std::string kept = "old bytes";
+  WriteBlockPreviewSvg(kept, p, "many", options);
+  EXPECT_EQ(kept, svg);
+}
+
 TEST(BlockPreviewSvg, NothingToDrawGivesASmallDocumentThatSaysSo) {
   TBlockPreview empty;
   const std::string svg = BlockPreviewSvg(empty, "EMPTY");
