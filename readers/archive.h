@@ -6,12 +6,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "platform/input_file.h"
 #include "readers/archive_input.h"
 #include "readers/jwwtype.h"
 
@@ -23,6 +25,14 @@ constexpr std::int32_t kDimensionExtensionVersion = 420;
 // A fixed-part size in the long form, shortened by 2 for older versions.
 constexpr std::size_t FixedSize(std::size_t longSize, std::int32_t version) {
   return version >= kLongFormVersion ? longSize : longSize - 2;
+}
+
+// Opens the file and tells whether it starts with the signature; the file
+// is then back at its first byte, for the load to read the signature again.
+template <std::size_t N>
+bool OpenStartingWith(platform::InputFile& file, const std::string& path, const char (&signature)[N]) {
+  char head[N];
+  return file.Open(path) && file.Read(head, N) == N && std::memcmp(head, signature, N) == 0 && file.Rewind();
 }
 
 // The stored length of a counted string: one byte, or 255 and then a

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -408,6 +409,13 @@ void FinishList(std::vector<TRecord>& list, std::int32_t count, bool readToEnd, 
 // is left to the reading one record at a time, which may fail there).
 // Insertions are kept unless the load is for the names alone; the others
 // only counted. Returns the objects taken.
+// The count of each kind list, by kind (none at 0).
+template <class TLists>
+std::array<std::int32_t*, 8> KindCounts(TLists& lists) {
+  return {nullptr,          &lists.SenCount,   &lists.EnkoCount,  &lists.TenCount,
+          &lists.MojiCount, &lists.SunpoCount, &lists.SolidCount, &lists.BlockCount};
+}
+
 template <class TLists>
 std::int32_t PassInWindow(TBodyContext& c, TLists& lists, std::int32_t taken, std::int32_t count) {
   const std::uint8_t* p = c.In.Cursor();
@@ -474,13 +482,8 @@ std::int32_t PassInWindow(TBodyContext& c, TLists& lists, std::int32_t taken, st
     p = next;
     ++objects;
   }
-  lists.SenCount += counted[kKindSen];
-  lists.EnkoCount += counted[kKindEnko];
-  lists.TenCount += counted[kKindTen];
-  lists.MojiCount += counted[kKindMoji];
-  lists.SunpoCount += counted[kKindSunpo];
-  lists.SolidCount += counted[kKindSolid];
-  lists.BlockCount += counted[kKindBlock];
+  const std::array<std::int32_t*, 8> counts = KindCounts(lists);
+  for (std::int32_t k = kKindSen; k <= kKindBlock; ++k) *counts[static_cast<std::size_t>(k)] += counted[k];
   c.Classes.NextMapIndex += static_cast<std::uint32_t>(objects);
   c.In.Advance(p);
   return taken + objects;
@@ -511,35 +514,13 @@ bool ReadObjects(TBodyContext& c, TLists& lists, std::int32_t count, const TList
     // its first bytes are read as the next tag; it is not counted.
     if (kind == kKindNone) continue;
     if (!keepAll) {
-      // One dispatch on the kind per record, the pass and the count
-      // together: the kinds come in no predictable order.
-      switch (kind) {
-        case kKindSen:
-          if (PassRecord(c, kKindSen)) ++lists.SenCount;
-          break;
-        case kKindEnko:
-          if (PassRecord(c, kKindEnko)) ++lists.EnkoCount;
-          break;
-        case kKindTen:
-          if (PassRecord(c, kKindTen)) ++lists.TenCount;
-          break;
-        case kKindMoji:
-          if (PassRecord(c, kKindMoji)) ++lists.MojiCount;
-          break;
-        case kKindSunpo:
-          if (PassRecord(c, kKindSunpo)) ++lists.SunpoCount;
-          break;
-        case kKindSolid:
-          if (PassRecord(c, kKindSolid)) ++lists.SolidCount;
-          break;
-        default:
-          if (c.Kept == TKeptRecords::Names) {
-            if (PassRecord(c, kKindBlock)) ++lists.BlockCount;
-          } else {
-            ReadGuarded(lists.Block, lists.BlockCount, kind, order, written,
-                        [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
-          }
-          break;
+      // The records the pass in the window left: one at a time, where a
+      // reading may fail part-way.
+      if (kind == kKindBlock && c.Kept != TKeptRecords::Names) {
+        ReadGuarded(lists.Block, lists.BlockCount, kind, order, written,
+                    [&](TEntJwwBlock& r) { return ReadBlock(c, r); });
+      } else if (PassRecord(c, kind)) {
+        ++*KindCounts(lists)[static_cast<std::size_t>(kind)];
       }
     } else {
       switch (kind) {

@@ -23,9 +23,7 @@ TJwsData::~TJwsData() { Clear(); }
 
 bool TJwsData::IsJwsFile(const std::string& path) {
   platform::InputFile file;
-  if (!file.Open(path)) return false;
-  char head[7];
-  return file.Read(head, sizeof head) == sizeof head && std::memcmp(head, kJwsSignature, sizeof head) == 0;
+  return OpenStartingWith(file, path, kJwsSignature);
 }
 
 void TJwsData::Reset() {
@@ -78,14 +76,9 @@ bool TJwsData::LoadNamesFromBytes(const void* data, std::size_t size) { return L
 bool TJwsData::ProbeAndLoad(const std::string& path, TKeptRecords kept, bool& loaded) {
   loaded = false;
   platform::InputFile file;
-  if (!file.Open(path)) return false;
-  char head[7];
-  if (file.Read(head, sizeof head) != sizeof head || std::memcmp(head, kJwsSignature, sizeof head) != 0 || !file.Rewind())
-    return false;
+  if (!OpenStartingWith(file, path, kJwsSignature)) return false;
   Reset();
-  Input_.AttachFile(file);
-  loaded = Load(Input_, kept);
-  Input_.Detach();
+  loaded = LoadOpened(file, kept);
   return true;
 }
 
@@ -94,6 +87,10 @@ bool TJwsData::LoadFile(const std::string& path, TKeptRecords kept) {
   platform::InputFile file;
   // Unopenable: the reset state stands, its block tree empty.
   if (!file.Open(path)) return false;
+  return LoadOpened(file, kept);
+}
+
+bool TJwsData::LoadOpened(platform::InputFile& file, TKeptRecords kept) {
   Input_.AttachFile(file);
   const bool ok = Load(Input_, kept);
   Input_.Detach();

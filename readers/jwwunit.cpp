@@ -20,9 +20,7 @@ TJwwData::~TJwwData() { Clear(); }
 
 bool TJwwData::IsJwwFile(const std::string& path) {
   platform::InputFile file;
-  if (!file.Open(path)) return false;
-  char head[8];
-  return file.Read(head, sizeof head) == sizeof head && std::memcmp(head, kJwwSignature, sizeof head) == 0;
+  return OpenStartingWith(file, path, kJwwSignature);
 }
 
 void TJwwData::Reset() {
@@ -89,14 +87,9 @@ bool TJwwData::LoadNamesFromBytes(const void* data, std::size_t size) { return L
 bool TJwwData::ProbeAndLoad(const std::string& path, TKeptRecords kept, bool& loaded) {
   loaded = false;
   platform::InputFile file;
-  if (!file.Open(path)) return false;
-  char head[8];
-  if (file.Read(head, sizeof head) != sizeof head || std::memcmp(head, kJwwSignature, sizeof head) != 0 || !file.Rewind())
-    return false;
+  if (!OpenStartingWith(file, path, kJwwSignature)) return false;
   Reset();
-  Input_.AttachFile(file);
-  loaded = Load(Input_, kept);
-  Input_.Detach();
+  loaded = LoadOpened(file, kept);
   return true;
 }
 
@@ -105,6 +98,10 @@ bool TJwwData::LoadFile(const std::string& path, TKeptRecords kept) {
   platform::InputFile file;
   // Unopenable: the reset state stands, its block tree empty.
   if (!file.Open(path)) return false;
+  return LoadOpened(file, kept);
+}
+
+bool TJwwData::LoadOpened(platform::InputFile& file, TKeptRecords kept) {
   Input_.AttachFile(file);
   const bool ok = Load(Input_, kept);
   Input_.Detach();

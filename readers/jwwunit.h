@@ -83,6 +83,8 @@ class TJwwData {
 
  private:
   bool LoadFile(const std::string& path, TKeptRecords kept);
+  // The load of a file that is open at its first byte.
+  bool LoadOpened(platform::InputFile& file, TKeptRecords kept);
   bool LoadBytes(const void* data, std::size_t size, TKeptRecords kept);
   bool Load(ArchiveInput& in, TKeptRecords kept);
   void AllocateHeaderTables();
