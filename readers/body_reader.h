@@ -403,12 +403,6 @@ void FinishList(std::vector<TRecord>& list, std::int32_t count, bool readToEnd, 
   if (attempts > 0) list.resize(static_cast<std::size_t>((attempts - 1) / step + 1) * static_cast<std::size_t>(step));
 }
 
-// The listing's pass over the records of a list that lie whole in the
-// input's window, from the cursor on: short class references to known
-// classes only (anything else, and a record that reaches past the window,
-// is left to the reading one record at a time, which may fail there).
-// Insertions are kept unless the load is for the names alone; the others
-// only counted. Returns the objects taken.
 // The count of each kind list, by kind (none at 0).
 template <class TLists>
 std::array<std::int32_t*, 8> KindCounts(TLists& lists) {
@@ -416,6 +410,12 @@ std::array<std::int32_t*, 8> KindCounts(TLists& lists) {
           &lists.MojiCount, &lists.SunpoCount, &lists.SolidCount, &lists.BlockCount};
 }
 
+// The listing's pass over the records of a list that lie whole in the
+// input's window, from the cursor on: short class references to known
+// classes only (anything else, and a record that reaches past the window,
+// is left to the reading one record at a time, which may fail there).
+// Insertions are kept unless the load is for the names alone; the others
+// only counted. Returns the objects taken.
 template <class TLists>
 std::int32_t PassInWindow(TBodyContext& c, TLists& lists, std::int32_t taken, std::int32_t count) {
   const std::uint8_t* p = c.In.Cursor();
