@@ -113,7 +113,8 @@ class TJsonText {
   template <class TInteger>
   TJsonText& Digits(TInteger value) {
     char digits[24];
-    out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.append(digits, static_cast<std::size_t>(end - digits));
     return *this;
   }
 
@@ -158,11 +159,13 @@ void CardJson(TJsonText& json, const TCatalogueCard& card, bool withPictures) {
   json.Close(']').Close('}');
 }
 
-// The values of a list, comma-separated: written in slices of about equal
-// weight on up to threads threads, then joined in order, so the text is
-// the same for any number of threads.
+// The values of a list, comma-separated, appended to pieces: written in
+// slices of about equal weight on up to threads threads and kept as they
+// are, a comma between two, so the text is the same for any number of
+// threads and the slices of a large catalogue are never copied into one.
 template <class TItem, class TWeight, class TWrite>
-void ListJson(std::string& out, const std::vector<TItem>& items, unsigned threads, TWeight weight, TWrite write) {
+void ListJson(std::vector<std::string>& pieces, const std::vector<TItem>& items, unsigned threads, TWeight weight,
+              TWrite write) {
   std::size_t total = 0;
   for (const TItem& item : items) total += weight(item);
   const std::size_t slices = std::max<std::size_t>(1, std::min<std::size_t>(threads, items.size()));
@@ -186,38 +189,59 @@ void ListJson(std::string& out, const std::vector<TItem>& items, unsigned thread
   for (std::size_t k = 1; k < texts.size(); ++k) workers.emplace_back(slice, k);
   slice(0);
   for (std::thread& w : workers) w.join();
-  // The slices are joined into room made once: the text of a large
-  // catalogue is megabytes, and growing it by doubling copied it again and
-  // again into fresh memory.
-  std::size_t joined = out.size() + texts.size();
-  for (const std::string& text : texts) joined += text.size();
-  out.reserve(joined);
   bool first = true;
-  for (const std::string& text : texts) {
+  for (std::string& text : texts) {
     if (text.empty()) continue;
-    if (!first) out += ',';
-    out += text;
+    if (!first) pieces.emplace_back(",");
+    pieces.push_back(std::move(text));
     first = false;
   }
 }
 
+// Moves the text written so far into pieces and starts an empty one.
+void EndPiece(std::vector<std::string>& pieces, std::string& text) {
+  pieces.push_back(std::move(text));
+  text.clear();
+}
+
 }  // namespace
 
-std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
-                          unsigned threads) {
-  std::string out;
-  TJsonText json(out);
+std::string TJsonPieces::Joined() const {
+  std::size_t size = 0;
+  for (const std::string& piece : Pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string& piece : Pieces) text += piece;
+  return text;
+}
+
+std::vector<std::string_view> TJsonPieces::Views() const { return {Pieces.begin(), Pieces.end()}; }
+
+TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
+                                unsigned threads) {
+  TJsonPieces result;
+  std::vector<std::string>& pieces = result.Pieces;
+  std::string text;  // the document's own parts between the lists
+  TJsonText json(text);
   json.Open('{').Key("format").Number(1).Key("generator").Value(generator);
   json.Key("drawings").Open('[');
+  EndPiece(pieces, text);
   ListJson(
-      out, catalogue.Drawings(), threads, [](const TCatalogueDrawing&) { return std::size_t{1}; },
+      pieces, catalogue.Drawings(), threads, [](const TCatalogueDrawing&) { return std::size_t{1}; },
       [](TJsonText& part, const TCatalogueDrawing& d) { DrawingJson(part, d); });
   json.Close(']').Key("blocks").Open('[');
+  EndPiece(pieces, text);
   ListJson(
-      out, catalogue.Cards(), threads,
+      pieces, catalogue.Cards(), threads,
       [](const TCatalogueCard& card) { return 1 + card.Variants.size() + card.Sites.size(); },
       [&](TJsonText& part, const TCatalogueCard& card) { CardJson(part, card, withPictures); });
   json.Close(']').Close('}');
-  out += '\n';
-  return out;
+  text += '\n';
+  EndPiece(pieces, text);
+  return result;
+}
+
+std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
+                          unsigned threads) {
+  return CatalogueJsonPieces(catalogue, withPictures, generator, threads).Joined();
 }

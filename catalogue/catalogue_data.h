@@ -88,3 +88,14 @@ class TCatalogue {
 // for any number.
 std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
                           unsigned threads = 1);
+
+// The same text in pieces, in order: the parts made on each thread as they
+// were made. A large library's catalogue is megabytes, and joining it
+// copied it into fresh memory once more before it was written.
+struct TJsonPieces {
+  std::vector<std::string> Pieces;
+  std::string Joined() const;
+  std::vector<std::string_view> Views() const;
+};
+TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
+                                unsigned threads = 1);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include "catalogue/byte_words.h"
 #include "catalogue/page_files.h"
@@ -17,26 +18,30 @@ constexpr std::string_view kGeneratorMark = "<meta name=\"generator\" content=\"
 
 // Written under a temporary name beside it and renamed, so that a page in
 // the folder is always whole.
-bool WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
+bool WriteWhole(const std::filesystem::path& path, std::span<const std::string_view> pieces) {
   const std::u8string utf8 = path.u8string();
-  return platform::WriteFsFileAtomically(std::string(utf8.begin(), utf8.end()), bytes,
+  return platform::WriteFsFileAtomically(std::string(utf8.begin(), utf8.end()), pieces,
                                          platform::AtomicFlush::RenameOnly) == platform::AtomicWriteStatus::Written;
 }
 
-// Spans without a special character are copied whole, found eight bytes at
-// a time: the catalogue of a large library is megabytes long and holds few
-// of them.
+// The first '<', '>' or '&' from at on, or end: spans without one are
+// passed eight bytes at a time, as the catalogue of a large library is
+// megabytes long and holds few of them.
+const char* FindScriptSpecial(const char* at, const char* end) {
+  while (end - at >= 8) {
+    const std::uint64_t w = byte_words::Load(at);
+    if (byte_words::Any(w, '<') || byte_words::Any(w, '>') || byte_words::Any(w, '&')) break;
+    at += 8;
+  }
+  while (at != end && *at != '<' && *at != '>' && *at != '&') ++at;
+  return at;
+}
+
 void AppendJsonForScriptElement(std::string& out, std::string_view json) {
   const char* from = json.data();
   const char* const end = from + json.size();
   while (from != end) {
-    const char* special = from;
-    while (end - special >= 8) {
-      const std::uint64_t w = byte_words::Load(special);
-      if (byte_words::Any(w, '<') || byte_words::Any(w, '>') || byte_words::Any(w, '&')) break;
-      special += 8;
-    }
-    while (special != end && *special != '<' && *special != '>' && *special != '&') ++special;
+    const char* special = FindScriptSpecial(from, end);
     out.append(from, static_cast<std::size_t>(special - from));
     if (special == end) break;
     out += *special == '<' ? "\\u003c" : *special == '>' ? "\\u003e" : "\\u0026";
@@ -66,27 +71,45 @@ std::string JsonForScriptElement(std::string_view json) {
 
 std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson,
                                             std::string_view findKeyTableJson) {
-  // The template with each marker replaced once by its text, made in one
-  // piece: the catalogue's data is megabytes long.
+  return WriteCataloguePage(dir, std::span<const std::string_view>(&catalogueJson, 1), findKeyTableJson);
+}
+
+std::vector<std::string> WriteCataloguePage(const std::string& dir, std::span<const std::string_view> catalogueJson,
+                                            std::string_view findKeyTableJson) {
+  // The template with each marker replaced once by its text, written piece
+  // by piece: the catalogue's data is megabytes long and made in parts, so
+  // only a part that holds a character to escape is copied.
   const std::string_view html = page_files::kIndexHtml;
-  std::pair<std::size_t, std::string_view> fills[] = {{html.find(kFindKeyTableMarker), findKeyTableJson},
-                                                      {html.find(kCatalogueDataMarker), catalogueJson}};
+  const std::span<const std::string_view> findKeyTable(&findKeyTableJson, 1);
+  std::pair<std::size_t, std::span<const std::string_view>> fills[] = {
+      {html.find(kFindKeyTableMarker), findKeyTable}, {html.find(kCatalogueDataMarker), catalogueJson}};
   const std::size_t markerSize[] = {kFindKeyTableMarker.size(), kCatalogueDataMarker.size()};
-  std::string page;
-  page.reserve(html.size() + findKeyTableJson.size() + catalogueJson.size() + catalogueJson.size() / 16);
+  std::vector<std::string_view> page;
+  std::vector<std::string> escaped;  // reserved whole, so the views into it stay
+  escaped.reserve(findKeyTable.size() + catalogueJson.size());
   std::size_t at = 0;
   for (int k : fills[0].first <= fills[1].first ? std::array{0, 1} : std::array{1, 0}) {
     if (fills[k].first == std::string_view::npos) continue;
-    page.append(html.substr(at, fills[k].first - at));
-    AppendJsonForScriptElement(page, fills[k].second);
+    page.push_back(html.substr(at, fills[k].first - at));
+    for (std::string_view piece : fills[k].second) {
+      if (FindScriptSpecial(piece.data(), piece.data() + piece.size()) == piece.data() + piece.size()) {
+        page.push_back(piece);
+        continue;
+      }
+      escaped.emplace_back();
+      escaped.back().reserve(piece.size() + piece.size() / 16);
+      AppendJsonForScriptElement(escaped.back(), piece);
+      page.push_back(escaped.back());
+    }
     at = fills[k].first + markerSize[k];
   }
-  page.append(html.substr(at));
+  page.push_back(html.substr(at));
   std::vector<std::string> failures;
   const std::filesystem::path folder(dir);
-  const std::pair<const char*, std::string_view> files[] = {
-      {"index.html", page}, {"catalogue.js", page_files::kCatalogueJs}, {"catalogue.css", page_files::kCatalogueCss}};
-  for (const auto& [name, bytes] : files)
-    if (!WriteWhole(folder / name, bytes)) failures.push_back((folder / name).string() + ": cannot be written");
+  const std::string_view script = page_files::kCatalogueJs, style = page_files::kCatalogueCss;
+  const std::pair<const char*, std::span<const std::string_view>> files[] = {
+      {"index.html", page}, {"catalogue.js", {&script, 1}}, {"catalogue.css", {&style, 1}}};
+  for (const auto& [name, pieces] : files)
+    if (!WriteWhole(folder / name, pieces)) failures.push_back((folder / name).string() + ": cannot be written");
   return failures;
 }

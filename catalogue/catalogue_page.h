@@ -5,6 +5,7 @@
 // sorts and filters them, and draws only the cards in view.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,4 +25,7 @@ bool CatalogueFolderIsFree(const std::string& dir);
 // each whole under a passing name and then renamed over the old one.
 // Returns one message per file that could not be written.
 std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson,
+                                            std::string_view findKeyTableJson);
+// The same with the catalogue's JSON in pieces (see TJsonPieces), in order.
+std::vector<std::string> WriteCataloguePage(const std::string& dir, std::span<const std::string_view> catalogueJson,
                                             std::string_view findKeyTableJson);

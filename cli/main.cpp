@@ -211,8 +211,9 @@ int main(int argc, char** argv) {
     std::future<std::vector<std::string>> bundlesWritten;
     if (request.Pictures != nullptr)
       bundlesWritten = std::async(std::launch::async, [&] { return pictures->WriteBundles(threads); });
-    const std::string json = CatalogueJson(catalogue, !options.CatalogueDir.empty(),
-                                           std::string("tessaro-cli ") + TESSARO_VERSION, threads);
+    const TJsonPieces json = CatalogueJsonPieces(catalogue, !options.CatalogueDir.empty(),
+                                                 std::string("tessaro-cli ") + TESSARO_VERSION, threads);
+    const std::vector<std::string_view> jsonPieces = json.Views();
     if (bundlesWritten.valid()) {
       for (const std::string& failure : bundlesWritten.get()) {
         Warn(failure);
@@ -226,13 +227,13 @@ int main(int argc, char** argv) {
     std::thread releaseCatalogue([](TCatalogue) {}, std::move(catalogue));
     std::thread releasePictures([](std::unique_ptr<TCataloguePictures>) {}, std::move(pictures));
     if (!options.CatalogueDir.empty()) {
-      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, json, findKeyTable.get())) {
+      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, jsonPieces, findKeyTable.get())) {
         Warn(failure);
         allLoaded = false;
       }
     }
     if (!catalogueJsonPath.empty() &&
-        platform::WriteFileAtomically(catalogueJsonPath, json) != platform::AtomicWriteStatus::Written) {
+        platform::WriteFileAtomically(catalogueJsonPath, jsonPieces) != platform::AtomicWriteStatus::Written) {
       Warn(options.CatalogueJson + ": cannot be written");
       allLoaded = false;
     }

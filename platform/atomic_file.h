@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,13 @@ enum class AtomicFlush {
 // The same for a file named by its file-system name (UTF-8), for files whose
 // names are made up by the program and need not be CP932 (the block pictures).
 AtomicWriteStatus WriteFsFileAtomically(const std::string& fsPath, std::string_view bytes, AtomicFlush flush);
+
+// The same for bytes given in pieces, written one after another as the
+// file's content: a text made in parts (on several threads) is written
+// without joining it into one fresh copy first.
+AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::span<const std::string_view> pieces);
+AtomicWriteStatus WriteFsFileAtomically(const std::string& fsPath, std::span<const std::string_view> pieces,
+                                        AtomicFlush flush);
 
 // The steps of WriteFileAtomically, for tests that make one of them fail.
 enum class AtomicWriteStep { Create, Write, Sync, Close, Rename };

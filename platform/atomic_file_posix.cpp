@@ -51,13 +51,25 @@ int CreateTempBeside(const std::string& folder, std::string& tempPath) {
 bool WriteAll(int fd, std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
-  if (StepFails(AtomicWriteStep::Write)) left /= 2;  // half of it reaches the disk, then the write fails
   while (left > 0) {
     ssize_t r = ::write(fd, data, left);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     data += r;
     left -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+  // A failing write step lets half of the bytes reach the disk, then fails.
+  std::size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  std::size_t allowed = StepFails(AtomicWriteStep::Write) ? total / 2 : total;
+  for (std::string_view piece : pieces) {
+    const std::string_view part = piece.substr(0, allowed);
+    if (!WriteAll(fd, part)) return false;
+    allowed -= part.size();
   }
   return !StepFails(AtomicWriteStep::Write);
 }
@@ -76,12 +88,21 @@ void FailAtomicWriteStepForTesting(std::optional<AtomicWriteStep> step) {
 }
 
 AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_view bytes) {
+  return WriteFileAtomically(cp932Path, std::span<const std::string_view>(&bytes, 1));
+}
+
+AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::span<const std::string_view> pieces) {
   std::string fsName;
   if (cp932Path.empty() || !Cp932ToFsName(cp932Path, fsName)) return AtomicWriteStatus::CannotCreate;
-  return WriteFsFileAtomically(fsName, bytes, AtomicFlush::ToDisk);
+  return WriteFsFileAtomically(fsName, pieces, AtomicFlush::ToDisk);
 }
 
 AtomicWriteStatus WriteFsFileAtomically(const std::string& fsName, std::string_view bytes, AtomicFlush flush) {
+  return WriteFsFileAtomically(fsName, std::span<const std::string_view>(&bytes, 1), flush);
+}
+
+AtomicWriteStatus WriteFsFileAtomically(const std::string& fsName, std::span<const std::string_view> pieces,
+                                        AtomicFlush flush) {
   if (fsName.empty()) return AtomicWriteStatus::CannotCreate;
   const bool toDisk = flush == AtomicFlush::ToDisk;
   const std::string target = ResolvedTarget(fsName);
@@ -111,7 +132,7 @@ AtomicWriteStatus WriteFsFileAtomically(const std::string& fsName, std::string_v
     ::fchmod(fd, old.st_mode & 07777);
   }
 
-  bool ok = WriteAll(fd, bytes);
+  bool ok = WriteAll(fd, pieces);
   ok = ok && !StepFails(AtomicWriteStep::Sync) && (!toDisk || ::fsync(fd) == 0);
   bool closed = ::close(fd) == 0 && !StepFails(AtomicWriteStep::Close);
   ok = ok && closed;

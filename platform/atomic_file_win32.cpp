@@ -77,13 +77,25 @@ HANDLE CreateTempBeside(const std::wstring& folder, std::wstring& tempPath) {
 bool WriteAll(HANDLE h, std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
-  if (StepFails(AtomicWriteStep::Write)) left /= 2;  // half of it reaches the disk, then the write fails
   while (left > 0) {
     const DWORD ask = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
     DWORD written = 0;
     if (!::WriteFile(h, data, ask, &written, nullptr) || written == 0) return false;
     data += written;
     left -= written;
+  }
+  return true;
+}
+
+bool WriteAll(HANDLE h, std::span<const std::string_view> pieces) {
+  // A failing write step lets half of the bytes reach the disk, then fails.
+  std::size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  std::size_t allowed = StepFails(AtomicWriteStep::Write) ? total / 2 : total;
+  for (std::string_view piece : pieces) {
+    const std::string_view part = piece.substr(0, allowed);
+    if (!WriteAll(h, part)) return false;
+    allowed -= part.size();
   }
   return !StepFails(AtomicWriteStep::Write);
 }
@@ -96,7 +108,8 @@ void FailAtomicWriteStepForTesting(std::optional<AtomicWriteStep> step) {
 
 namespace {
 
-AtomicWriteStatus WriteWideFileAtomically(const std::wstring& path, std::string_view bytes, AtomicFlush flush) {
+AtomicWriteStatus WriteWideFileAtomically(const std::wstring& path, std::span<const std::string_view> pieces,
+                                          AtomicFlush flush) {
   const bool toDisk = flush == AtomicFlush::ToDisk;
   const std::wstring target = ResolvedTarget(path);
   DWORD oldAttributes = 0;
@@ -108,7 +121,7 @@ AtomicWriteStatus WriteWideFileAtomically(const std::wstring& path, std::string_
   HANDLE h = CreateTempBeside(FolderPartOf(target), tempPath);
   if (h == INVALID_HANDLE_VALUE) return AtomicWriteStatus::CannotCreate;
 
-  bool ok = WriteAll(h, bytes);
+  bool ok = WriteAll(h, pieces);
   ok = ok && !StepFails(AtomicWriteStep::Sync) && (!toDisk || ::FlushFileBuffers(h) != 0);
   const bool closed = ::CloseHandle(h) != 0 && !StepFails(AtomicWriteStep::Close);
   ok = ok && closed;
@@ -131,15 +144,24 @@ AtomicWriteStatus WriteWideFileAtomically(const std::wstring& path, std::string_
 }  // namespace
 
 AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::string_view bytes) {
+  return WriteFileAtomically(cp932Path, std::span<const std::string_view>(&bytes, 1));
+}
+
+AtomicWriteStatus WriteFileAtomically(const std::string& cp932Path, std::span<const std::string_view> pieces) {
   std::wstring path;
   if (!WidePathOf(cp932Path, path)) return AtomicWriteStatus::CannotCreate;
-  return WriteWideFileAtomically(path, bytes, AtomicFlush::ToDisk);
+  return WriteWideFileAtomically(path, pieces, AtomicFlush::ToDisk);
 }
 
 AtomicWriteStatus WriteFsFileAtomically(const std::string& fsPath, std::string_view bytes, AtomicFlush flush) {
+  return WriteFsFileAtomically(fsPath, std::span<const std::string_view>(&bytes, 1), flush);
+}
+
+AtomicWriteStatus WriteFsFileAtomically(const std::string& fsPath, std::span<const std::string_view> pieces,
+                                        AtomicFlush flush) {
   std::wstring path;
   if (fsPath.empty() || !Utf8ToWide(fsPath, path)) return AtomicWriteStatus::CannotCreate;
-  return WriteWideFileAtomically(path, bytes, flush);
+  return WriteWideFileAtomically(path, pieces, flush);
 }
 
 }  // namespace platform

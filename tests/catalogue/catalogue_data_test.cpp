@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_read.h"
 #include "fixtures/drawing_writer.h"
+#include "fixtures/test_files.h"
 #include "platform/codepage.h"
 #include "support/Func_.h"
 
@@ -156,7 +158,10 @@ TEST(Catalogue, JsonIsTheSameOnAnyNumberOfThreads) {
     }
     const std::string one = CatalogueJson(catalogue, true, "x", 1);
     EXPECT_NO_THROW(nlohmann::json::parse(one)) << drawings;
-    for (const unsigned threads : {2u, 7u, 64u}) EXPECT_EQ(CatalogueJson(catalogue, true, "x", threads), one) << threads;
+    for (const unsigned threads : {2u, 7u, 64u}) {
+      EXPECT_EQ(CatalogueJson(catalogue, true, "x", threads), one) << threads;
+      EXPECT_EQ(CatalogueJsonPieces(catalogue, true, "x", threads).Joined(), one) << threads;
+    }
   }
 }
 
@@ -181,6 +186,29 @@ TEST(CataloguePage, JsonInsideTheScriptElementCannotEndItAndReadsTheSame) {
   EXPECT_EQ(nlohmann::json::parse(safe), nlohmann::json::parse(json));
   const nlohmann::json doc = nlohmann::json::parse(safe);
   for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(doc["blocks"][i]["name"], names[i]);
+}
+
+// The page made from the data in pieces is the page made from the joined
+// data, byte for byte, whether or not a piece holds a character that the
+// script element must not see.
+TEST(CataloguePage, ThePageFromPiecesIsThePageFromTheWholeData) {
+  TCatalogue catalogue;
+  for (int d = 0; d < 30; ++d)
+    catalogue.Add({"/lib/" + std::to_string(d) + (d == 17 ? "</script>.jww" : ".jww"), std::to_string(d) + ".jww",
+                   true, 0, {Def(0, d == 23 ? "a&b<c>" : "part " + std::to_string(d % 7), "f" + std::to_string(d))}});
+  const TJsonPieces pieces = CatalogueJsonPieces(catalogue, true, "x", 8);
+  ASSERT_GT(pieces.Pieces.size(), 4u);
+  const fx::TempFolder folder;
+  const std::filesystem::path whole = folder / "whole", parts = folder / "parts";
+  std::filesystem::create_directories(whole);
+  std::filesystem::create_directories(parts);
+  EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(whole), pieces.Joined(), "{\"k\":\"<&>\"}").empty());
+  EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(parts), pieces.Views(), "{\"k\":\"<&>\"}").empty());
+  const std::string page = fx::ReadFileBytes(parts / "index.html");
+  EXPECT_EQ(page, fx::ReadFileBytes(whole / "index.html"));
+  EXPECT_EQ(page.find("</script>.jww"), std::string::npos);
+  EXPECT_EQ(page.find("a&b<c>"), std::string::npos);
+  EXPECT_NE(page.find(JsonForScriptElement(pieces.Joined())), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fixtures/test_files.h"
 
@@ -47,6 +49,25 @@ TEST_F(AtomicFsWriteTest, AFailedStepKeepsTheOldFileAndLeavesNoTemporaryOne) {
     platform::FailAtomicWriteStepForTesting(std::nullopt);
     EXPECT_EQ(ReadFileBytes(folder_ / "pic.svg"), "old picture");
     EXPECT_EQ(NamesIn(folder_.Path()), std::vector<std::string>{"pic.svg"});
+  }
+}
+
+// A text given in pieces is the file's content in order, empty pieces
+// included; a failed step keeps the old file whatever the pieces are.
+TEST_F(AtomicFsWriteTest, PiecesAreWrittenInOrderAsOneFile) {
+  const std::string target = Utf8Of(folder_ / "data.json");
+  const std::vector<std::string_view> pieces{"{\"a\":[", "", "1", ",", "2", "]}\n"};
+  EXPECT_EQ(platform::WriteFsFileAtomically(target, pieces, platform::AtomicFlush::RenameOnly),
+            platform::AtomicWriteStatus::Written);
+  EXPECT_EQ(ReadFileBytes(folder_ / "data.json"), "{\"a\":[1,2]}\n");
+  for (platform::AtomicWriteStep step : {platform::AtomicWriteStep::Write, platform::AtomicWriteStep::Rename}) {
+    platform::FailAtomicWriteStepForTesting(step);
+    EXPECT_NE(platform::WriteFsFileAtomically(target, std::vector<std::string_view>{"new", " text"},
+                                              platform::AtomicFlush::ToDisk),
+              platform::AtomicWriteStatus::Written);
+    platform::FailAtomicWriteStepForTesting(std::nullopt);
+    EXPECT_EQ(ReadFileBytes(folder_ / "data.json"), "{\"a\":[1,2]}\n");
+    EXPECT_EQ(NamesIn(folder_.Path()), std::vector<std::string>{"data.json"});
   }
 }
 
