@@ -5,7 +5,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_data.h"
@@ -52,6 +51,15 @@ class Progress {
  private:
   bool shown_;
 };
+
+// Keeps the catalogue and its pictures' claims to the end of the process,
+// never freed (see where it is called).
+void LeaveToTheEndOfTheRun(TCatalogue catalogue, std::unique_ptr<TCataloguePictures> pictures) {
+  [[maybe_unused]] static TCatalogue* keptCatalogue = nullptr;
+  [[maybe_unused]] static TCataloguePictures* keptPictures = nullptr;
+  keptCatalogue = new TCatalogue(std::move(catalogue));
+  keptPictures = pictures.release();
+}
 
 }  // namespace
 
@@ -220,12 +228,13 @@ int main(int argc, char** argv) {
         allLoaded = false;
       }
     }
-    // The catalogue and the pictures' claims are let go on threads of their
-    // own while the page is written: they are hundreds of thousands of small
-    // strings, whose freeing took as long as the page.
+    // The catalogue and the pictures' claims are hundreds of thousands of
+    // small strings whose freeing took longer than writing the page, even on
+    // threads of their own; the run ends after the page, and the system takes
+    // the memory back at once. So they are left to it, held where leak
+    // checkers still see them.
     request.Pictures = nullptr;
-    std::thread releaseCatalogue([](TCatalogue) {}, std::move(catalogue));
-    std::thread releasePictures([](std::unique_ptr<TCataloguePictures>) {}, std::move(pictures));
+    LeaveToTheEndOfTheRun(std::move(catalogue), std::move(pictures));
     if (!options.CatalogueDir.empty()) {
       for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, jsonPieces, findKeyTable.get())) {
         Warn(failure);
@@ -237,8 +246,6 @@ int main(int argc, char** argv) {
       Warn(options.CatalogueJson + ": cannot be written");
       allLoaded = false;
     }
-    releaseCatalogue.join();
-    releasePictures.join();
   }
 
   if (!options.OutputFile.empty()) {
