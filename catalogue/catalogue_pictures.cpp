@@ -30,8 +30,11 @@ struct TDrawingBudget {
 void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
 
 // The bytes a bundle gathers before they are appended to its file: few
-// system calls, and memory bounded by 256 times this whatever the library.
-constexpr std::size_t kPendingBytes = std::size_t{64} << 10;
+// system calls (each append opens and closes the passing file), and memory
+// bounded by 256 times this whatever the library. 64 KiB held 9 MiB more at
+// the peak of the benchmark library and was no quicker; 16 KiB took more
+// processor time.
+constexpr std::size_t kPendingBytes = std::size_t{32} << 10;
 
 // A card shows its picture at most at the picture's own size: positions to
 // a hundredth of a pixel draw the same, and with the lines of one colour in
@@ -109,10 +112,11 @@ void TCataloguePictures::ClaimPresent(unsigned threads) {
     std::vector<TBundledPicture> pictures;
     const std::optional<std::string> text = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(bundle));
     if (!text || !ParsePictureBundle(*text, bundle, pictures)) return;
-    std::lock_guard<std::mutex> lock(bundles_[b].Mutex);
-    bundles_[b].Trusted = true;
+    TBundle& held = bundles_[b];
+    std::scoped_lock lock(held.ClaimsMutex, held.FileMutex);
+    held.Trusted = true;
     for (const TBundledPicture& p : pictures)
-      if (const std::optional<TFingerprintKey> key = FingerprintKeyOf(p.Fingerprint)) bundles_[b].Claimed.Insert(*key);
+      if (const std::optional<TFingerprintKey> key = FingerprintKeyOf(p.Fingerprint)) held.Claimed.Insert(*key);
   });
 }
 
@@ -120,7 +124,7 @@ bool TCataloguePictures::Claim(const std::string& fingerprint) {
   const std::optional<TFingerprintKey> key = FingerprintKeyOf(fingerprint);
   if (!key) return false;
   TBundle& bundle = bundles_[static_cast<std::size_t>(PictureBundleIndex(fingerprint))];
-  std::lock_guard<std::mutex> lock(bundle.Mutex);
+  std::lock_guard<std::mutex> lock(bundle.ClaimsMutex);
   return bundle.Claimed.Insert(*key);
 }
 
@@ -128,7 +132,7 @@ bool TCataloguePictures::Claimed(const std::string& fingerprint) {
   const std::optional<TFingerprintKey> key = FingerprintKeyOf(fingerprint);
   if (!key) return true;  // no picture to draw
   TBundle& bundle = bundles_[static_cast<std::size_t>(PictureBundleIndex(fingerprint))];
-  std::lock_guard<std::mutex> lock(bundle.Mutex);
+  std::lock_guard<std::mutex> lock(bundle.ClaimsMutex);
   return bundle.Claimed.Contains(*key);
 }
 
@@ -141,7 +145,7 @@ std::vector<std::string> TCataloguePictures::Add(const std::string& fingerprint,
   AppendBundledPicture(line, fingerprint, svg);
   TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
   std::vector<std::string> failures;
-  std::lock_guard<std::mutex> lock(bundle.Mutex);
+  std::lock_guard<std::mutex> lock(bundle.FileMutex);
   if (bundle.Failed || (!bundle.File.IsOpen() && !Begin(b, failures))) return failures;
   // The pending bytes never outgrow the room kept for them: a picture that
   // would not fit makes them go first, and one larger than it all goes on
@@ -198,7 +202,7 @@ std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {
   std::vector<std::vector<std::string>> failures(bundles_.size());
   OnThreads(bundles_.size(), threads, [&](std::size_t i) {
     TBundle& bundle = bundles_[i];
-    std::lock_guard<std::mutex> lock(bundle.Mutex);
+    std::lock_guard<std::mutex> lock(bundle.FileMutex);
     if (!bundle.File.IsOpen()) return;  // it gained nothing, or was given up
     bundle.Pending += kPictureBundleTail;
     if (!Flush(bundle) || !bundle.File.Commit()) Fail(static_cast<int>(i), failures[i]);

@@ -48,21 +48,23 @@ class TCataloguePictures {
 
  private:
   // The claims are kept by bundle, each under its bundle's mutex, so that
-  // readers seldom wait for one another.
-  struct TBundle {
-    std::mutex Mutex;  // held while its claims change or its file is written
+  // readers seldom wait for one another; its file has a mutex of its own,
+  // so that a claim never waits for a picture being written.
+  struct alignas(64) TBundle {
+    std::mutex ClaimsMutex;  // held while its claims change
     TFingerprintSet Claimed;
-    bool Trusted = false;         // its file was claimed from at the start
-    bool Failed = false;          // cannot be written: told, and given up for this run
-    platform::TPassingFile File;  // from its first new picture to the end of the run
-    std::string Pending;          // what is not yet appended to File
+    alignas(64) std::mutex FileMutex;  // held while its file is written
+    bool Trusted = false;              // its file was claimed from at the start
+    bool Failed = false;               // cannot be written: told, and given up for this run
+    platform::TPassingFile File;       // from its first new picture to the end of the run
+    std::string Pending;               // what is not yet appended to File
   };
-  // With the bundle's mutex held: make its passing file, starting it with
+  // With the bundle's file mutex held: make its passing file, starting it with
   // what its trusted file holds. False when it cannot be written.
   bool Begin(int bundle, std::vector<std::string>& failures);
-  // With the bundle's mutex held: the pending bytes appended.
+  // With the bundle's file mutex held: the pending bytes appended.
   bool Flush(TBundle& bundle);
-  // With the bundle's mutex held: its passing file removed, and it told.
+  // With the bundle's file mutex held: its passing file removed, and it told.
   void Fail(int bundle, std::vector<std::string>& failures);
   std::string FsPath(int bundle) const;
 

@@ -5,9 +5,14 @@
 // (a failed step, Discard, or the object's end before Commit) is removed.
 // Nothing is flushed to the disk: an interrupted run leaves the old target
 // or the whole new one, never a part of it, under the target's name.
+//
+// No descriptor is held between the calls: each append opens the passing
+// file and closes it again. A run keeps hundreds of these going on many
+// threads, and every time the process's descriptor table doubles while
+// threads share it, the system makes all of them wait for a grace period
+// (tens of milliseconds in all, measured on the catalogue's reading).
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,25 +26,25 @@ class TPassingFile {
   TPassingFile(const TPassingFile&) = delete;
   TPassingFile& operator=(const TPassingFile&) = delete;
 
-  // Creates the passing file for the target named by its file-system name
-  // (UTF-8). A symbolic link is followed, so the file it points to is
-  // replaced. An existing target must be a plain file the process may
-  // write; the new file takes its permission bits. False when no passing
-  // file could be made (or the target may not be replaced).
+  // Creates the passing file, empty, for the target named by its
+  // file-system name (UTF-8). A symbolic link is followed, so the file it
+  // points to is replaced. An existing target must be a plain file the
+  // process may write; the new file takes its permission bits. False when
+  // no passing file could be made (or the target may not be replaced).
   bool Open(const std::string& fsPath);
-  bool IsOpen() const { return handle_ != -1; }
-  // Appends the bytes; false when they could not all be written (the file
-  // stays open, to be discarded).
+  // Whether a passing file is made and neither committed nor given up.
+  bool IsOpen() const { return !passing_.empty(); }
+  // Appends the bytes; false when they could not all be written (the
+  // passing file stays, to be discarded).
   bool Append(std::string_view bytes);
-  // Closes the passing file and renames it over the target; false when
-  // either fails, and then the passing file is removed.
+  // Renames the passing file over the target; false when that fails, and
+  // then the passing file is removed.
   bool Commit();
-  // Closes and removes the passing file, if one is open.
+  // Removes the passing file, if one is made.
   void Discard();
 
  private:
-  std::intptr_t handle_ = -1;  // the open file's descriptor or handle; -1 when none
-  std::string passing_, target_;
+  std::string passing_, target_;  // file-system names; passing_ empty when none is made
 };
 
 // The steps of a passing file, for tests that make one of them fail.

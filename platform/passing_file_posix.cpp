@@ -64,7 +64,10 @@ bool TPassingFile::Open(const std::string& fsPath) {
       }
       ::fchmod(fd, old.st_mode & 07777);
     }
-    handle_ = fd;
+    if (::close(fd) != 0) {
+      ::unlink(passing.c_str());
+      return false;
+    }
     passing_ = std::move(passing);
     target_ = target;
     return true;
@@ -74,33 +77,29 @@ bool TPassingFile::Open(const std::string& fsPath) {
 
 bool TPassingFile::Append(std::string_view bytes) {
   if (!IsOpen() || StepFails(PassingFileStep::Append)) return false;
-  const int fd = static_cast<int>(handle_);
-  while (!bytes.empty()) {
+  // The passing file is this object's own: a link put in its place is not followed.
+  const int fd = ::open(passing_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool written = true;
+  while (written && !bytes.empty()) {
     const ssize_t r = ::write(fd, bytes.data(), bytes.size());
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(r));
+    written = r > 0;
+    if (written) bytes.remove_prefix(static_cast<std::size_t>(r));
   }
-  return true;
+  return ::close(fd) == 0 && written;
 }
 
 bool TPassingFile::Commit() {
   if (!IsOpen()) return false;
-  const bool closed = ::close(static_cast<int>(handle_)) == 0;
-  handle_ = -1;
-  if (closed && !StepFails(PassingFileStep::Commit) && ::rename(passing_.c_str(), target_.c_str()) == 0) {
-    passing_.clear();
-    return true;
-  }
-  ::unlink(passing_.c_str());
+  const bool renamed = !StepFails(PassingFileStep::Commit) && ::rename(passing_.c_str(), target_.c_str()) == 0;
+  if (!renamed) ::unlink(passing_.c_str());
   passing_.clear();
-  return false;
+  return renamed;
 }
 
 void TPassingFile::Discard() {
   if (!IsOpen()) return;
-  ::close(static_cast<int>(handle_));
-  handle_ = -1;
   ::unlink(passing_.c_str());
   passing_.clear();
 }

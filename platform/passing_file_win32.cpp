@@ -15,8 +15,6 @@ std::atomic<unsigned> gPassingCounter{0};
 
 bool StepFails(PassingFileStep step) { return gFailingStep.load() == static_cast<int>(step); }
 
-HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
 // Follows a symbolic link to the file it names, so that the link stays and
 // the file behind it is replaced. A dangling link is replaced itself.
 std::wstring ResolvedTarget(const std::wstring& path) {
@@ -79,12 +77,10 @@ bool TPassingFile::Open(const std::string& fsPath) {
     if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
     if (h == INVALID_HANDLE_VALUE) return false;
     std::string passingUtf8;
-    if (!WideToUtf8(passing, passingUtf8)) {
-      ::CloseHandle(h);
+    if (!::CloseHandle(h) || !WideToUtf8(passing, passingUtf8)) {
       ::DeleteFileW(passing.c_str());
       return false;
     }
-    handle_ = reinterpret_cast<std::intptr_t>(h);
     passing_ = std::move(passingUtf8);
     target_ = std::move(targetUtf8);
     return true;
@@ -93,35 +89,34 @@ bool TPassingFile::Open(const std::string& fsPath) {
 }
 
 bool TPassingFile::Append(std::string_view bytes) {
-  if (!IsOpen() || StepFails(PassingFileStep::Append)) return false;
-  while (!bytes.empty()) {
+  std::wstring passing;
+  if (!IsOpen() || StepFails(PassingFileStep::Append) || !Utf8ToWide(passing_, passing)) return false;
+  HANDLE h =
+      ::CreateFileW(passing.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool written = true;
+  while (written && !bytes.empty()) {
     const DWORD ask = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!::WriteFile(HandleOf(handle_), bytes.data(), ask, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
+    DWORD done = 0;
+    written = ::WriteFile(h, bytes.data(), ask, &done, nullptr) && done != 0;
+    if (written) bytes.remove_prefix(done);
   }
-  return true;
+  return ::CloseHandle(h) != 0 && written;
 }
 
 bool TPassingFile::Commit() {
   if (!IsOpen()) return false;
-  const bool closed = ::CloseHandle(HandleOf(handle_)) != 0;
-  handle_ = -1;
   std::wstring passing, target;
-  if (closed && !StepFails(PassingFileStep::Commit) && Utf8ToWide(passing_, passing) && Utf8ToWide(target_, target) &&
-      ::MoveFileExW(passing.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
-    passing_.clear();
-    return true;
-  }
-  Remove(passing_);
+  const bool renamed = !StepFails(PassingFileStep::Commit) && Utf8ToWide(passing_, passing) &&
+                       Utf8ToWide(target_, target) &&
+                       ::MoveFileExW(passing.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!renamed) Remove(passing_);
   passing_.clear();
-  return false;
+  return renamed;
 }
 
 void TPassingFile::Discard() {
   if (!IsOpen()) return;
-  ::CloseHandle(HandleOf(handle_));
-  handle_ = -1;
   Remove(passing_);
   passing_.clear();
 }

@@ -47,6 +47,27 @@ TEST_F(PassingFileTest, TheTargetChangesOnlyAtTheCommitAndThenHoldsEveryPiece) {
   EXPECT_EQ(NamesIn(folder_.Path()), std::vector<std::string>{"図.js"});
 }
 
+#ifdef __linux__
+// Hundreds of passing files are kept going on many threads: none of them
+// holds a descriptor between its calls, so the process's table stays small.
+TEST_F(PassingFileTest, HoldsNoDescriptorBetweenItsCalls) {
+  const auto descriptors = [] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  const std::size_t before = descriptors();
+  std::vector<platform::TPassingFile> files(100);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ASSERT_TRUE(files[i].Open(Utf8Of(folder_ / (std::to_string(i) + ".js"))));
+    ASSERT_TRUE(files[i].Append("a"));
+  }
+  EXPECT_EQ(descriptors(), before);
+  for (platform::TPassingFile& f : files) ASSERT_TRUE(f.Commit());
+  EXPECT_EQ(ReadFileBytes(folder_ / "99.js"), "a");
+}
+#endif
+
 TEST_F(PassingFileTest, AFileGivenUpOrAFailedStepKeepsTheOldTargetAndLeavesNothing) {
   const std::string target = Utf8Of(folder_ / "b.js");
   const struct {
