@@ -109,14 +109,14 @@ std::string TCataloguePictures::FsPath(int bundle) const {
 void TCataloguePictures::ClaimPresent(unsigned threads) {
   OnThreads(bundles_.size(), threads, [&](std::size_t b) {
     const int bundle = static_cast<int>(b);
-    std::vector<TBundledPicture> pictures;
+    std::vector<std::string_view> fingerprints;
     const std::optional<std::string> text = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(bundle));
-    if (!text || !ParsePictureBundle(*text, bundle, pictures)) return;
+    if (!text || !ParsePictureBundle(*text, bundle, fingerprints)) return;
     TBundle& held = bundles_[b];
     std::scoped_lock lock(held.ClaimsMutex, held.FileMutex);
     held.Trusted = true;
-    for (const TBundledPicture& p : pictures)
-      if (const std::optional<TFingerprintKey> key = FingerprintKeyOf(p.Fingerprint)) held.Claimed.Insert(*key);
+    for (const std::string_view fingerprint : fingerprints)
+      if (const std::optional<TFingerprintKey> key = FingerprintKeyOf(fingerprint)) held.Claimed.Insert(*key);
   });
 }
 
@@ -167,9 +167,9 @@ bool TCataloguePictures::Begin(int b, std::vector<std::string>& failures) {
   // bundle's beginning as it is.
   std::optional<std::string> start;
   if (bundle.Trusted) {
-    std::vector<TBundledPicture> pictures;
+    std::vector<std::string_view> fingerprints;
     start = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(b));
-    if (start && ParsePictureBundle(*start, b, pictures)) {
+    if (start && ParsePictureBundle(*start, b, fingerprints)) {
       start->resize(start->size() - kPictureBundleTail.size());
     } else {
       failures.push_back(FsPath(b) + ": was damaged or removed; its pictures are drawn again by the next run");

@@ -50,20 +50,36 @@ bool IsJsonString(std::string_view text) {
   return true;
 }
 
-// The picture of one line of a bundle (without its line end); false when it
-// is not exactly ["<fingerprint of this bundle>","<JSON string>"], .
-bool ParseLine(std::string_view line, int bundle, TBundledPicture& picture) {
+// The fingerprint and the entry of one line of a bundle (without its line
+// end); false when it is not exactly ["<fingerprint of this bundle>","<JSON string>"], .
+bool ParseLine(std::string_view line, int bundle, std::string_view& fingerprint, std::string_view& entry) {
   if (line.size() < kLineStart.size() + kLineEnd.size() || line.substr(0, kLineStart.size()) != kLineStart ||
       line.substr(line.size() - kLineEnd.size()) != kLineEnd)
     return false;
   line = line.substr(kLineStart.size(), line.size() - kLineStart.size() - kLineEnd.size());
   const std::size_t close = line.find('"');
   if (close == std::string_view::npos || line.substr(close, kBetween.size()) != kBetween) return false;
-  const std::string_view fingerprint = line.substr(0, close), entry = line.substr(close + kBetween.size());
-  if (!IsFingerprint(fingerprint) || PictureBundleIndex(fingerprint) != bundle || !IsJsonString(entry)) return false;
-  picture.Fingerprint.assign(fingerprint);
-  picture.Entry.assign(entry);
-  return true;
+  fingerprint = line.substr(0, close);
+  entry = line.substr(close + kBetween.size());
+  return IsFingerprint(fingerprint) && PictureBundleIndex(fingerprint) == bundle && IsJsonString(entry);
+}
+
+// Calls take(fingerprint, entry) for every picture of a bundle's whole text,
+// as views into it; false when it is not a whole, well-formed bundle.
+template <class TTake>
+bool ParseBundle(std::string_view text, int bundle, const TTake& take) {
+  if (text.substr(0, kPictureBundleHead.size()) != kPictureBundleHead) return false;
+  const std::string_view tail = kPictureBundleTail.substr(0, kPictureBundleTail.size() - 1);
+  for (std::size_t at = kPictureBundleHead.size();;) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view line = text.substr(at, end - at);
+    if (line == tail) return end + 1 == text.size();
+    std::string_view fingerprint, entry;
+    if (!ParseLine(line, bundle, fingerprint, entry)) return false;
+    take(fingerprint, entry);
+    at = end + 1;
+  }
 }
 
 void AppendLine(std::string& text, std::string_view fingerprint, std::string_view entry) {
@@ -109,21 +125,17 @@ std::string PictureBundleText(const std::vector<TBundledPicture>& pictures) {
 
 bool ParsePictureBundle(std::string_view text, int bundle, std::vector<TBundledPicture>& pictures) {
   pictures.clear();
-  if (text.substr(0, kPictureBundleHead.size()) != kPictureBundleHead) return false;
-  const std::string_view tail = kPictureBundleTail.substr(0, kPictureBundleTail.size() - 1);
-  for (std::size_t at = kPictureBundleHead.size();;) {
-    const std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) break;
-    const std::string_view line = text.substr(at, end - at);
-    if (line == tail) {
-      if (end + 1 == text.size()) return true;
-      break;
-    }
-    TBundledPicture picture;
-    if (!ParseLine(line, bundle, picture)) break;
-    pictures.push_back(std::move(picture));
-    at = end + 1;
-  }
-  pictures.clear();
-  return false;
+  const bool whole = ParseBundle(text, bundle, [&](std::string_view fingerprint, std::string_view entry) {
+    pictures.push_back({std::string(fingerprint), std::string(entry)});
+  });
+  if (!whole) pictures.clear();
+  return whole;
+}
+
+bool ParsePictureBundle(std::string_view text, int bundle, std::vector<std::string_view>& fingerprints) {
+  fingerprints.clear();
+  const bool whole = ParseBundle(
+      text, bundle, [&](std::string_view fingerprint, std::string_view) { fingerprints.push_back(fingerprint); });
+  if (!whole) fingerprints.clear();
+  return whole;
 }

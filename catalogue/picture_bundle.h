@@ -49,3 +49,6 @@ std::string PictureBundleText(const std::vector<TBundledPicture>& pictures);
 // another bundle, a line that is not exactly one fingerprint and one JSON
 // string, a missing end, anything after it): such a bundle is not trusted.
 bool ParsePictureBundle(std::string_view text, int bundle, std::vector<TBundledPicture>& pictures);
+// The same with the fingerprints alone, as views into text: what claiming
+// the pictures of a bundle needs, without a copy of every picture.
+bool ParsePictureBundle(std::string_view text, int bundle, std::vector<std::string_view>& fingerprints);

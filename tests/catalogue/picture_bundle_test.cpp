@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/json_string.h"
@@ -52,6 +53,9 @@ TEST(PictureBundle, IsReadBackAsTheSamePicturesInTheirOrder) {
   EXPECT_EQ(read[1].Fingerprint, kB);
   EXPECT_EQ(read[1].Entry, Picture(kB, kSvgB).Entry);
   EXPECT_EQ(PictureBundleText(read), text);
+  std::vector<std::string_view> fingerprints;
+  ASSERT_TRUE(ParsePictureBundle(text, 0xab, fingerprints));
+  EXPECT_EQ(fingerprints, (std::vector<std::string_view>{kA, kB}));
   ASSERT_TRUE(ParsePictureBundle(PictureBundleText({}), 0xab, read));
   EXPECT_TRUE(read.empty());
 }
@@ -60,8 +64,13 @@ TEST(PictureBundle, ATextThatIsNotAWholeBundleIsRefused) {
   const std::string text = TwoPictures();
   std::vector<TBundledPicture> read;
   // Cut short anywhere, as a killed writer without the rename would leave it.
-  for (std::size_t n = 0; n < text.size(); ++n) EXPECT_FALSE(ParsePictureBundle(text.substr(0, n), 0xab, read)) << n;
+  std::vector<std::string_view> fingerprints;
+  for (std::size_t n = 0; n < text.size(); ++n) {
+    EXPECT_FALSE(ParsePictureBundle(text.substr(0, n), 0xab, read)) << n;
+    EXPECT_FALSE(ParsePictureBundle(text.substr(0, n), 0xab, fingerprints)) << n;
+  }
   EXPECT_TRUE(read.empty());
+  EXPECT_TRUE(fingerprints.empty());
   const std::size_t first = text.find('\n') + 1, second = text.find('\n', first) + 1;
   const std::string head = text.substr(0, first), rest = text.substr(second);
   const std::string pair = "[\"" + kA + "\",";
@@ -89,6 +98,7 @@ TEST(PictureBundle, ATextThatIsNotAWholeBundleIsRefused) {
   for (const auto& c : cases) {
     EXPECT_FALSE(ParsePictureBundle(c.Text, c.Bundle, read)) << c.What;
     EXPECT_TRUE(read.empty()) << c.What;
+    EXPECT_FALSE(ParsePictureBundle(c.Text, c.Bundle, fingerprints)) << c.What;
   }
 }
 
