@@ -127,6 +127,7 @@ TEST_F(CataloguePicturesTest, ReadersOnThreadsDrawEachContentOnce) {
       }
     });
   for (std::thread& r : readers) r.join();
+  EXPECT_FALSE(fs::exists(folder_ / PictureBundlePath(0x11)));  // a bundle takes its name only once whole
   EXPECT_EQ(drawn[0] + drawn[1] + drawn[2] + drawn[3], 600);
   for (const std::vector<std::string>& f : failures) EXPECT_TRUE(f.empty());
   EXPECT_TRUE(pictures.WriteBundles(4).empty());
