@@ -1,13 +1,13 @@
 #include "catalogue/catalogue_pictures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
 
-#include "catalogue/json_string.h"
-#include "platform/atomic_file.h"
+#include "catalogue/picture_bundle.h"
 #include "platform/codepage.h"
 #include "preview/block_preview.h"
 #include "preview/svg_writer.h"
@@ -28,6 +28,13 @@ struct TDrawingBudget {
 };
 
 void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
+
+// The bytes a bundle gathers before they are appended to its file: few
+// system calls (each append opens and closes the passing file), and memory
+// bounded by 256 times this whatever the library. 64 KiB held 9 MiB more at
+// the peak of the benchmark library and was no quicker; 16 KiB took more
+// processor time.
+constexpr std::size_t kPendingBytes = std::size_t{32} << 10;
 
 // A card shows its picture at most at the picture's own size: positions to
 // a hundredth of a pixel draw the same, and with the lines of one colour in
@@ -82,7 +89,7 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
     Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
     Take(budget.Points, points);
     // The picture is written into room the thread keeps: it is held only
-    // until its bundle entry is made from it.
+    // until its bundle's line is made from it.
     thread_local std::string svg;
     WriteBlockPreviewSvg(svg, preview, platform::Cp932ToUtf8(def.Name), kCardPicture);
     std::vector<std::string> unwritten = pictures.Add(def.Fingerprint, svg);
@@ -93,83 +100,113 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
 
 }  // namespace
 
-TCataloguePictures::TCataloguePictures(std::string dir, std::size_t heldBytes)
-    : dir_(std::move(dir)), mostHeld_(heldBytes) {}
+TCataloguePictures::TCataloguePictures(std::string dir) : dir_(std::move(dir)) {}
+
+std::string TCataloguePictures::FsPath(int bundle) const {
+  return FsName(std::filesystem::path(dir_) / PictureBundlePath(bundle));
+}
 
 void TCataloguePictures::ClaimPresent(unsigned threads) {
   OnThreads(bundles_.size(), threads, [&](std::size_t b) {
     const int bundle = static_cast<int>(b);
-    std::vector<TBundledPicture> pictures;
+    std::vector<std::string_view> fingerprints;
     const std::optional<std::string> text = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(bundle));
-    if (!text || !ParsePictureBundle(*text, bundle, pictures)) return;
-    std::lock_guard<std::mutex> lock(bundles_[b].Mutex);
-    bundles_[b].Trusted = true;
-    for (TBundledPicture& p : pictures) bundles_[b].Claimed.insert(std::move(p.Fingerprint));
+    if (!text || !ParsePictureBundle(*text, bundle, fingerprints)) return;
+    TBundle& held = bundles_[b];
+    std::scoped_lock lock(held.ClaimsMutex, held.FileMutex);
+    held.Trusted = true;
+    for (const std::string_view fingerprint : fingerprints)
+      if (const std::optional<TFingerprintKey> key = FingerprintKeyOf(fingerprint)) held.Claimed.Insert(*key);
   });
 }
 
 bool TCataloguePictures::Claim(const std::string& fingerprint) {
-  const int b = PictureBundleIndex(fingerprint);
-  if (b < 0) return false;
-  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
-  std::lock_guard<std::mutex> lock(bundle.Mutex);
-  return bundle.Claimed.insert(fingerprint).second;
+  const std::optional<TFingerprintKey> key = FingerprintKeyOf(fingerprint);
+  if (!key) return false;
+  TBundle& bundle = bundles_[static_cast<std::size_t>(PictureBundleIndex(fingerprint))];
+  std::lock_guard<std::mutex> lock(bundle.ClaimsMutex);
+  return bundle.Claimed.Insert(*key);
 }
 
 bool TCataloguePictures::Claimed(const std::string& fingerprint) {
-  const int b = PictureBundleIndex(fingerprint);
-  if (b < 0) return true;  // no picture to draw
-  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
-  std::lock_guard<std::mutex> lock(bundle.Mutex);
-  return bundle.Claimed.count(fingerprint) != 0;
+  const std::optional<TFingerprintKey> key = FingerprintKeyOf(fingerprint);
+  if (!key) return true;  // no picture to draw
+  TBundle& bundle = bundles_[static_cast<std::size_t>(PictureBundleIndex(fingerprint))];
+  std::lock_guard<std::mutex> lock(bundle.ClaimsMutex);
+  return bundle.Claimed.Contains(*key);
 }
 
 std::vector<std::string> TCataloguePictures::Add(const std::string& fingerprint, std::string_view svg) {
+  if (!FingerprintKeyOf(fingerprint)) return {};
   const int b = PictureBundleIndex(fingerprint);
-  if (b < 0) return {};
-  TBundledPicture picture{fingerprint, {}};
-  picture.Entry.reserve(svg.size() + svg.size() / 8 + 2);
-  AppendJsonString(picture.Entry, svg);
-  const std::size_t bytes = picture.Entry.size() + picture.Fingerprint.size();
+  // The line is made outside the bundle's mutex, in room the thread keeps.
+  thread_local std::string line;
+  line.clear();
+  AppendBundledPicture(line, fingerprint, svg);
   TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
-  std::lock_guard<std::mutex> lock(bundle.Mutex);
-  bundle.Added.push_back(std::move(picture));
-  bundle.AddedBytes += bytes;
-  if (held_.fetch_add(bytes) + bytes <= mostHeld_) return {};
-  return WriteBundle(b);
+  std::vector<std::string> failures;
+  std::lock_guard<std::mutex> lock(bundle.FileMutex);
+  if (bundle.Failed || (!bundle.File.IsOpen() && !Begin(b, failures))) return failures;
+  // The pending bytes never outgrow the room kept for them: a picture that
+  // would not fit makes them go first, and one larger than it all goes on
+  // its own.
+  if (bundle.Pending.size() + line.size() > kPendingBytes && !Flush(bundle)) {
+    Fail(b, failures);
+  } else if (line.size() > kPendingBytes) {
+    if (!bundle.File.Append(line)) Fail(b, failures);
+  } else {
+    bundle.Pending += line;
+  }
+  return failures;
 }
 
-std::vector<std::string> TCataloguePictures::WriteBundle(int b) {
+bool TCataloguePictures::Begin(int b, std::vector<std::string>& failures) {
   TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
-  if (bundle.Added.empty()) return {};
-  std::vector<std::string> failures;
-  const std::filesystem::path path = std::filesystem::path(dir_) / PictureBundlePath(b);
-  // The pictures of a file that was trusted at the start (or written by
-  // this run) stay: they were claimed, so this run did not draw them. A file
-  // not trusted is replaced: its pictures were drawn again.
-  std::vector<TBundledPicture> pictures;
+  // The pictures of a file that was trusted at the start stay: they were
+  // claimed, so this run did not draw them. Its text up to its end is a
+  // bundle's beginning as it is.
+  std::optional<std::string> start;
   if (bundle.Trusted) {
-    const std::optional<std::string> old = WholeFile(path);
-    if (!old || !ParsePictureBundle(*old, b, pictures))
-      failures.push_back(FsName(path) + ": was damaged or removed; its pictures are drawn again by the next run");
+    std::vector<std::string_view> fingerprints;
+    start = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(b));
+    if (start && ParsePictureBundle(*start, b, fingerprints)) {
+      start->resize(start->size() - kPictureBundleTail.size());
+    } else {
+      failures.push_back(FsPath(b) + ": was damaged or removed; its pictures are drawn again by the next run");
+      start.reset();
+    }
   }
-  for (TBundledPicture& p : bundle.Added) pictures.push_back(std::move(p));
-  held_.fetch_sub(bundle.AddedBytes);
-  bundle.Added = {};
-  bundle.AddedBytes = 0;
-  if (platform::WriteFsFileAtomically(FsName(path), PictureBundleText(std::move(pictures)),
-                                      platform::AtomicFlush::RenameOnly) == platform::AtomicWriteStatus::Written)
-    bundle.Trusted = true;
-  else
-    failures.push_back(FsName(path) + ": the block pictures cannot be written");
-  return failures;
+  if (!bundle.File.Open(FsPath(b)) || !bundle.File.Append(start ? *start : kPictureBundleHead)) {
+    Fail(b, failures);
+    return false;
+  }
+  bundle.Pending.reserve(kPendingBytes);
+  return true;
+}
+
+bool TCataloguePictures::Flush(TBundle& bundle) {
+  const bool written = bundle.File.Append(bundle.Pending);
+  bundle.Pending.clear();
+  return written;
+}
+
+void TCataloguePictures::Fail(int b, std::vector<std::string>& failures) {
+  TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
+  bundle.File.Discard();
+  bundle.Pending = {};
+  bundle.Failed = true;
+  failures.push_back(FsPath(b) + ": the block pictures cannot be written");
 }
 
 std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {
   std::vector<std::vector<std::string>> failures(bundles_.size());
-  OnThreads(bundles_.size(), threads, [&](std::size_t b) {
-    std::lock_guard<std::mutex> lock(bundles_[b].Mutex);
-    failures[b] = WriteBundle(static_cast<int>(b));
+  OnThreads(bundles_.size(), threads, [&](std::size_t i) {
+    TBundle& bundle = bundles_[i];
+    std::lock_guard<std::mutex> lock(bundle.FileMutex);
+    if (!bundle.File.IsOpen()) return;  // it gained nothing, or was given up
+    bundle.Pending += kPictureBundleTail;
+    if (!Flush(bundle) || !bundle.File.Commit()) Fail(static_cast<int>(i), failures[i]);
+    bundle.Pending = {};
   });
   std::vector<std::string> all;
   for (std::vector<std::string>& f : failures) all.insert(all.end(), f.begin(), f.end());

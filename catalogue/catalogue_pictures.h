@@ -1,30 +1,27 @@
 // The catalogue's pictures: one SVG per different content (fingerprint)
 // over the whole run, drawn from a loaded drawing while the reader holds it
-// and kept in the bundle of its fingerprint (see picture_bundle.h). Readers
-// on several threads share one claim list, so each content is drawn once,
-// by whichever reader meets it first.
+// and written into the bundle of its fingerprint (see picture_bundle.h) as
+// it is drawn. Readers on several threads share one claim list, so each
+// content is drawn once, by whichever reader meets it first.
 #pragma once
 
 #include <array>
-#include <atomic>
-#include <cstddef>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue_data.h"
-#include "catalogue/picture_bundle.h"
+#include "catalogue/fingerprint_set.h"
+#include "platform/passing_file.h"
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
 
 class TCataloguePictures {
  public:
   // dir: the catalogue's folder (a file-system name; its "pictures" folder
-  // exists). Pictures drawn are held until their bundles are written; once
-  // more than heldBytes are held, a bundle that gains one is written out at
-  // once, so that a library of any size is catalogued in bounded memory.
-  explicit TCataloguePictures(std::string dir, std::size_t heldBytes = std::size_t{256} << 20);
+  // exists).
+  explicit TCataloguePictures(std::string dir);
 
   // Claims every picture that the bundles in the folder hold already (from
   // an earlier run into it), reading the bundles on up to threads threads.
@@ -37,38 +34,46 @@ class TCataloguePictures {
   // Whether it was claimed already, or is no fingerprint.
   bool Claimed(const std::string& fingerprint);
 
-  // Keeps the picture (SVG text) of a fingerprint this run claimed. Returns
-  // one message (UTF-8) per bundle that could not be written, when the
-  // pictures held made it write one.
+  // Writes the picture (SVG text) of a fingerprint this run claimed into
+  // its bundle's passing file, made with its first picture (and the
+  // pictures its trusted file held). Returns one message (UTF-8) when the
+  // bundle cannot be written (told once; its later pictures are dropped)
+  // or its trusted file turned out damaged.
   std::vector<std::string> Add(const std::string& fingerprint, std::string_view svg);
 
-  // Writes every bundle that gained pictures, with the pictures its file
-  // held, whole under a passing name and then renamed over the old file, on
-  // up to threads threads. Returns one message per bundle that could not be
-  // written or whose old file turned out damaged.
+  // Ends every bundle that gained pictures and renames it over the old
+  // file, on up to threads threads; the others stay as they are. Returns
+  // one message per bundle that could not be written.
   std::vector<std::string> WriteBundles(unsigned threads);
 
  private:
   // The claims are kept by bundle, each under its bundle's mutex, so that
-  // readers seldom wait for one another.
-  struct TBundle {
-    std::mutex Mutex;  // held while its claims change, pictures are added or it is written
-    std::unordered_set<std::string> Claimed;
-    std::vector<TBundledPicture> Added;
-    std::size_t AddedBytes = 0;
-    bool Trusted = false;  // its file was claimed from at the start
+  // readers seldom wait for one another; its file has a mutex of its own,
+  // so that a claim never waits for a picture being written.
+  struct alignas(64) TBundle {
+    std::mutex ClaimsMutex;  // held while its claims change
+    TFingerprintSet Claimed;
+    alignas(64) std::mutex FileMutex;  // held while its file is written
+    bool Trusted = false;              // its file was claimed from at the start
+    bool Failed = false;               // cannot be written: told, and given up for this run
+    platform::TPassingFile File;       // from its first new picture to the end of the run
+    std::string Pending;               // what is not yet appended to File
   };
-  // With the bundle's mutex held.
-  std::vector<std::string> WriteBundle(int bundle);
+  // With the bundle's file mutex held: make its passing file, starting it with
+  // what its trusted file holds. False when it cannot be written.
+  bool Begin(int bundle, std::vector<std::string>& failures);
+  // With the bundle's file mutex held: the pending bytes appended.
+  bool Flush(TBundle& bundle);
+  // With the bundle's file mutex held: its passing file removed, and it told.
+  void Fail(int bundle, std::vector<std::string>& failures);
+  std::string FsPath(int bundle) const;
 
   std::string dir_;
-  std::size_t mostHeld_;
-  std::atomic<std::size_t> held_{0};
   std::array<TBundle, 256> bundles_;
 };
 
 // Draws the picture of every definition whose content is claimed here and
-// keeps it in pictures. Returns one message (UTF-8) per bundle that could
+// adds it to pictures. Returns one message (UTF-8) per bundle that could
 // not be written meanwhile (see TCataloguePictures::Add).
 std::vector<std::string> DrawCataloguePictures(const TJwwData& drawing,
                                                const std::vector<TCatalogueDefinition>& definitions,

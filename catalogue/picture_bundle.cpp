@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "catalogue/json_string.h"
+
+const std::string_view kPictureBundleHead = "tessaroPictures([\n";
+const std::string_view kPictureBundleTail = "]);\n";
+
 namespace {
 
-constexpr std::string_view kHeadStart = "tessaroPictures([";
-constexpr std::string_view kHeadEnd = "], [";
-constexpr std::string_view kTail = "]);";
+constexpr std::string_view kLineStart = "[\"";
+constexpr std::string_view kBetween = "\",";
+constexpr std::string_view kLineEnd = "],";
 constexpr std::string_view kCyclicSuffix = "-cyclic";
 
 int HexDigit(char c) {
@@ -22,21 +27,21 @@ bool IsFingerprint(std::string_view text) {
   return std::all_of(text.begin(), text.begin() + 32, [](char c) { return HexDigit(c) >= 0; });
 }
 
-// Whether line is exactly one JSON string and nothing else: no raw quote
-// or control character inside, every escape one JSON knows. A line that
-// passes cannot end the string early, so it cannot be script.
-bool IsJsonString(std::string_view line) {
-  if (line.size() < 2 || line.front() != '"' || line.back() != '"') return false;
-  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
+// Whether text is exactly one JSON string and nothing else: no raw quote
+// or control character inside, every escape one JSON knows. A string that
+// passes cannot end early, so nothing after its opening quote is script.
+bool IsJsonString(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == '"') return false;
     if (c != '\\') continue;
-    if (++i + 1 >= line.size()) return false;
-    const char e = line[i];
+    if (++i + 1 >= text.size()) return false;
+    const char e = text[i];
     if (e == 'u') {
-      if (i + 5 >= line.size()) return false;
+      if (i + 5 >= text.size()) return false;
       for (std::size_t k = 1; k <= 4; ++k)
-        if (HexDigit(static_cast<char>(line[i + k] | 0x20)) < 0) return false;
+        if (HexDigit(static_cast<char>(text[i + k] | 0x20)) < 0) return false;
       i += 4;
     } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
       return false;
@@ -45,27 +50,45 @@ bool IsJsonString(std::string_view line) {
   return true;
 }
 
-// The fingerprints that the first line of a bundle (without its line end)
-// names; false when it is no such line.
-bool ParseHead(std::string_view line, int bundle, std::vector<std::string>& fingerprints) {
-  fingerprints.clear();
-  if (line.size() < kHeadStart.size() + kHeadEnd.size() || line.substr(0, kHeadStart.size()) != kHeadStart ||
-      line.substr(line.size() - kHeadEnd.size()) != kHeadEnd)
+// The fingerprint and the entry of one line of a bundle (without its line
+// end); false when it is not exactly ["<fingerprint of this bundle>","<JSON string>"], .
+bool ParseLine(std::string_view line, int bundle, std::string_view& fingerprint, std::string_view& entry) {
+  if (line.size() < kLineStart.size() + kLineEnd.size() || line.substr(0, kLineStart.size()) != kLineStart ||
+      line.substr(line.size() - kLineEnd.size()) != kLineEnd)
     return false;
-  std::string_view list = line.substr(kHeadStart.size(), line.size() - kHeadStart.size() - kHeadEnd.size());
-  while (!list.empty()) {
-    if (list.front() != '"') return false;
-    const std::size_t close = list.find('"', 1);
-    if (close == std::string_view::npos) return false;
-    const std::string_view fingerprint = list.substr(1, close - 1);
-    if (!IsFingerprint(fingerprint) || PictureBundleIndex(fingerprint) != bundle) return false;
-    fingerprints.emplace_back(fingerprint);
-    list.remove_prefix(close + 1);
-    if (list.empty()) break;
-    if (list.front() != ',' || list.size() == 1) return false;
-    list.remove_prefix(1);
+  line = line.substr(kLineStart.size(), line.size() - kLineStart.size() - kLineEnd.size());
+  const std::size_t close = line.find('"');
+  if (close == std::string_view::npos || line.substr(close, kBetween.size()) != kBetween) return false;
+  fingerprint = line.substr(0, close);
+  entry = line.substr(close + kBetween.size());
+  return IsFingerprint(fingerprint) && PictureBundleIndex(fingerprint) == bundle && IsJsonString(entry);
+}
+
+// Calls take(fingerprint, entry) for every picture of a bundle's whole text,
+// as views into it; false when it is not a whole, well-formed bundle.
+template <class TTake>
+bool ParseBundle(std::string_view text, int bundle, const TTake& take) {
+  if (text.substr(0, kPictureBundleHead.size()) != kPictureBundleHead) return false;
+  const std::string_view tail = kPictureBundleTail.substr(0, kPictureBundleTail.size() - 1);
+  for (std::size_t at = kPictureBundleHead.size();;) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view line = text.substr(at, end - at);
+    if (line == tail) return end + 1 == text.size();
+    std::string_view fingerprint, entry;
+    if (!ParseLine(line, bundle, fingerprint, entry)) return false;
+    take(fingerprint, entry);
+    at = end + 1;
   }
-  return true;
+}
+
+void AppendLine(std::string& text, std::string_view fingerprint, std::string_view entry) {
+  text += kLineStart;
+  text += fingerprint;
+  text += kBetween;
+  text += entry;
+  text += kLineEnd;
+  text += '\n';
 }
 
 }  // namespace
@@ -84,50 +107,35 @@ std::string PictureBundlePath(int bundle) {
   return path + ".js";
 }
 
-std::string PictureBundleText(std::vector<TBundledPicture> pictures) {
-  std::sort(pictures.begin(), pictures.end(),
-            [](const TBundledPicture& a, const TBundledPicture& b) { return a.Fingerprint < b.Fingerprint; });
-  std::size_t size = kHeadStart.size() + kHeadEnd.size() + kTail.size() + 2;
-  for (const TBundledPicture& p : pictures) size += p.Fingerprint.size() + 3 + p.Entry.size() + 2;
-  std::string text;
-  text.reserve(size);
-  text += kHeadStart;
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    if (i != 0) text += ',';
-    text += '"';
-    text += pictures[i].Fingerprint;
-    text += '"';
-  }
-  text += kHeadEnd;
+void AppendBundledPicture(std::string& text, std::string_view fingerprint, std::string_view svg) {
+  text += kLineStart;
+  text += fingerprint;
+  text += kBetween;
+  AppendJsonString(text, svg);
+  text += kLineEnd;
   text += '\n';
-  // A trailing comma after the last picture adds no element to the array.
-  for (const TBundledPicture& p : pictures) {
-    text += p.Entry;
-    text += ",\n";
-  }
-  text += kTail;
-  text += '\n';
+}
+
+std::string PictureBundleText(const std::vector<TBundledPicture>& pictures) {
+  std::string text(kPictureBundleHead);
+  for (const TBundledPicture& p : pictures) AppendLine(text, p.Fingerprint, p.Entry);
+  text += kPictureBundleTail;
   return text;
 }
 
 bool ParsePictureBundle(std::string_view text, int bundle, std::vector<TBundledPicture>& pictures) {
   pictures.clear();
-  std::vector<std::string> fingerprints;
-  std::size_t end = text.find('\n');
-  if (end == std::string_view::npos || !ParseHead(text.substr(0, end), bundle, fingerprints))
-    return false;
-  std::size_t at = end + 1;
-  for (std::string& fingerprint : fingerprints) {
-    end = text.find('\n', at);
-    if (end == std::string_view::npos) return false;
-    const std::string_view line = text.substr(at, end - at);
-    if (line.size() < 2 || line.back() != ',' || !IsJsonString(line.substr(0, line.size() - 1))) return false;
-    pictures.push_back({std::move(fingerprint), std::string(line.substr(0, line.size() - 1))});
-    at = end + 1;
-  }
-  if (text.substr(at) != std::string(kTail) + "\n") {
-    pictures.clear();
-    return false;
-  }
-  return true;
+  const bool whole = ParseBundle(text, bundle, [&](std::string_view fingerprint, std::string_view entry) {
+    pictures.push_back({std::string(fingerprint), std::string(entry)});
+  });
+  if (!whole) pictures.clear();
+  return whole;
+}
+
+bool ParsePictureBundle(std::string_view text, int bundle, std::vector<std::string_view>& fingerprints) {
+  fingerprints.clear();
+  const bool whole = ParseBundle(
+      text, bundle, [&](std::string_view fingerprint, std::string_view) { fingerprints.push_back(fingerprint); });
+  if (!whole) fingerprints.clear();
+  return whole;
 }

@@ -7,11 +7,13 @@
 // shows through <img>, so nothing in a picture can run.
 //
 // A bundle's text, line by line:
-//   tessaroPictures(["<fingerprint>","<fingerprint>",...], [
-//   "<the SVG of the first fingerprint, as a JSON string>",
-//   ... one line per fingerprint, in the order of the first line ...
+//   tessaroPictures([
+//   ["<fingerprint>","<its SVG, as a JSON string>"],
+//   ... one line per picture, in the order they were drawn ...
 //   ]);
-// The first line alone tells which pictures a bundle holds.
+// Each line holds its own fingerprint, so a bundle is written as its
+// pictures are drawn, without knowing them all first; the comma after the
+// last line adds no element to the array.
 #pragma once
 
 #include <string>
@@ -26,17 +28,27 @@ int PictureBundleIndex(std::string_view fingerprintHex);
 // "pictures/ab.js".
 std::string PictureBundlePath(int bundle);
 
+// The first line of every bundle and its last, line ends included.
+extern const std::string_view kPictureBundleHead;
+extern const std::string_view kPictureBundleTail;
+
+// Appends the line of one picture: its fingerprint and its SVG text (valid
+// UTF-8), which is written as a JSON string.
+void AppendBundledPicture(std::string& text, std::string_view fingerprint, std::string_view svg);
+
 struct TBundledPicture {
   std::string Fingerprint;
   std::string Entry;  // the SVG as a JSON string, quotes included
 };
 
-// The text of a bundle holding the pictures, ordered by fingerprint (so that
-// the same pictures give the same file, whichever reader drew them first).
-std::string PictureBundleText(std::vector<TBundledPicture> pictures);
+// The text of a bundle holding the pictures, in the order given.
+std::string PictureBundleText(const std::vector<TBundledPicture>& pictures);
 
 // Every picture of a bundle's whole text; false when it is not a whole,
-// well-formed bundle of the given number (a fingerprint of another bundle,
-// a line that is not exactly one JSON string, a count that differs from
-// the first line's, a missing end): such a bundle is not trusted.
+// well-formed bundle of the given number (another head, a fingerprint of
+// another bundle, a line that is not exactly one fingerprint and one JSON
+// string, a missing end, anything after it): such a bundle is not trusted.
 bool ParsePictureBundle(std::string_view text, int bundle, std::vector<TBundledPicture>& pictures);
+// The same with the fingerprints alone, as views into text: what claiming
+// the pictures of a bundle needs, without a copy of every picture.
+bool ParsePictureBundle(std::string_view text, int bundle, std::vector<std::string_view>& fingerprints);

@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
   }
 
   if (request.Catalogue) {
-    // The pictures' bundles are written while the data is made, and before
-    // the page that loads them.
+    // The pictures' bundles, written while the drawings were read, are ended
+    // while the data is made, and before the page that loads them.
     const unsigned threads = static_cast<unsigned>(options.Jobs);
     std::future<std::vector<std::string>> bundlesWritten;
     if (request.Pictures != nullptr)

@@ -226,13 +226,13 @@
   const pictureTexts = new Map(); // fingerprint -> SVG text, of every bundle loaded
   const bundles = new Map(); // bundle path -> { loaded, waiting: [callbacks] }
 
-  // What a bundle calls when it has loaded: its fingerprints and, in the
-  // same order, their pictures' SVG texts.
-  window.tessaroPictures = (fingerprints, texts) => {
-    if (!Array.isArray(fingerprints) || !Array.isArray(texts)) return;
-    fingerprints.forEach((f, i) => {
-      if (typeof f === 'string' && typeof texts[i] === 'string') pictureTexts.set(f, texts[i]);
-    });
+  // What a bundle calls when it has loaded: its pictures, each a pair of
+  // its fingerprint and its SVG text.
+  window.tessaroPictures = (pictures) => {
+    if (!Array.isArray(pictures)) return;
+    for (const p of pictures) {
+      if (Array.isArray(p) && typeof p[0] === 'string' && typeof p[1] === 'string') pictureTexts.set(p[0], p[1]);
+    }
   };
 
   // Calls done with the picture's SVG text, or with null when its bundle

@@ -156,18 +156,31 @@ TEST_F(CatalogueCliTest, BundlesKeepTheirPicturesAndOnesNotWholeAreDrawnAgain) {
       })) << p.Fingerprint;
     }
 
-  const fs::path bundle = folder_ / "out" / both.begin()->first;
-  const std::string whole = ReadFileBytes(bundle);
-  const std::size_t firstPicture = whole.find('\n') + 1;
-  const std::string damaged[] = {
-      whole.substr(0, whole.size() - 3),
-      whole.substr(0, firstPicture) + "\"x\"]);alert(1);//\"," + whole.substr(whole.find('\n', firstPicture)),
+  // A bundle's pictures, by fingerprint: drawn again, they may come in
+  // another order.
+  const auto held = [&](const std::string& file) {
+    std::map<std::string, std::string> pictures;
+    const auto bundles = Bundles(folder_ / "out");
+    for (const TBundledPicture& p : bundles.at(file)) pictures[p.Fingerprint] = p.Entry;
+    return pictures;
   };
-  for (const std::string& text : damaged) {
-    WriteFileBytes(bundle, text);
+  const std::string file = both.begin()->first;
+  const fs::path bundle = folder_ / "out" / file;
+  const std::map<std::string, std::string> whole = held(file);
+  const std::string text = ReadFileBytes(bundle);
+  const std::size_t firstPicture = text.find('\n') + 1;
+  const std::string damaged[] = {
+      text.substr(0, text.size() - 3),
+      text.substr(0, firstPicture) + "[\"" + whole.begin()->first + "\",\"x\"]);alert(1);//\"]," +
+          text.substr(text.find('\n', firstPicture)),
+      // As an earlier version wrote it: fingerprints first, pictures after.
+      "tessaroPictures([\"" + whole.begin()->first + "\"], [\n" + whole.begin()->second + ",\n]);\n",
+  };
+  for (const std::string& bad : damaged) {
+    WriteFileBytes(bundle, bad);
     const CatalogueRun run = Cli("--catalogue out lib/a.jww lib/sub/b.jws");
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(ReadFileBytes(bundle), whole);
+    EXPECT_EQ(held(file), whole);
   }
 }
 
@@ -226,8 +239,10 @@ TEST_F(CatalogueCliTest, AFolderWithSomebodyElsesPageIsLeftAsItIs) {
   ASSERT_EQ(Cli("--catalogue out lib/a.jww").Status, 0);
   ASSERT_EQ(Cli("--catalogue out lib/a.jww lib/sub/b.jws").Status, 0);
   EXPECT_NE(ReadFileBytes(folder_ / "out" / "index.html").find("b.jws"), std::string::npos);
-  for (const auto& e : fs::recursive_directory_iterator(folder_ / "out"))
+  for (const auto& e : fs::recursive_directory_iterator(folder_ / "out")) {
     EXPECT_NE(e.path().extension(), ".partial") << e.path();
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  }
 }
 
 #ifdef TESSARO_HAVE_INDEX
