@@ -228,11 +228,11 @@ int main(int argc, char** argv) {
         allLoaded = false;
       }
     }
-    // The catalogue and the pictures' claims are hundreds of thousands of
-    // small strings whose freeing took longer than writing the page, even on
-    // threads of their own; the run ends after the page, and the system takes
-    // the memory back at once. So they are left to it, held where leak
-    // checkers still see them.
+    // The catalogue is hundreds of thousands of small strings (names,
+    // fingerprints, paths) whose freeing took longer than writing the page,
+    // even on a thread of its own; the run ends after the page, and the
+    // system takes the memory back at once. So it is left to it, with the
+    // pictures' claims, held where leak checkers still see them.
     request.Pictures = nullptr;
     LeaveToTheEndOfTheRun(std::move(catalogue), std::move(pictures));
     if (!options.CatalogueDir.empty()) {
