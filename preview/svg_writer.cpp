@@ -1,7 +1,6 @@
 #include "preview/svg_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <numbers>
@@ -11,6 +10,7 @@
 
 #include "preview/arc_geometry.h"
 #include "preview/svg_glyph.h"
+#include "preview/svg_number.h"
 #include "preview/text_run.h"
 
 namespace {
@@ -32,77 +32,14 @@ constexpr const char* kTextFonts = "IPAGothic, 'IPAexGothic', 'Noto Sans Mono CJ
 // quotes in CSS.
 constexpr const char* kCompactTextFonts = "IPAGothic, IPAexGothic, Noto Sans Mono CJK JP, MS Gothic, monospace";
 
-// Room enough for any number these write: the shortest form of a double
-// takes at most 24 characters, a position at most 28 (a sign, 20 digits
-// before the point and 6 after).
-constexpr std::size_t kNumberRoom = 32;
-
-// A number as SVG reads it: the shortest form that gives the same double,
-// never in the C locale's way (no decimal comma). Written at to, which has
-// kNumberRoom characters of room; returns the end.
-char* NumberAt(char* to, double v) {
-  if (v == 0) v = 0;  // no "-0"
-  return std::to_chars(to, to + kNumberRoom, v).ptr;
-}
-
 void Number(std::string& out, double v) {
-  char buf[kNumberRoom];
-  out.append(buf, NumberAt(buf, v));
-}
-
-// A position in pixels at Decimals digits after the point, trailing zeros
-// left out, for |v| below 1e9. Its digits are made from integers, the
-// number of digits fixed at compile time so that the division by its power
-// of ten is a multiplication: the pictures of a catalogue hold millions.
-template <int Decimals>
-char* FixedPositionAt(char* to, double v) {
-  constexpr unsigned long long kScale = [] {
-    unsigned long long scale = 1;
-    for (int i = 0; i < Decimals; ++i) scale *= 10;
-    return scale;
-  }();
-  const double scaled = v * static_cast<double>(kScale);
-  const auto n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
-  const unsigned long long whole = n / kScale;
-  unsigned long long fraction = n % kScale;
-  int fractionDigits = Decimals;
-  for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits) fraction /= 10;
-  if (scaled < 0 && (whole != 0 || fractionDigits != 0)) *to++ = '-';  // never "-0"
-  to = std::to_chars(to, to + 20, whole).ptr;
-  if (fractionDigits == 0) return to;
-  *to++ = '.';
-  for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10) to[i] = static_cast<char>('0' + fraction % 10);
-  return to + fractionDigits;
-}
-
-// A position in pixels at the given digits after the point (see
-// TSvgOptions); one too large or not finite, or at digits out of 0 to 6, in
-// the shortest form. Written like NumberAt.
-char* PositionAt(char* to, double v, int decimals) {
-  if (!(std::fabs(v) < 1e9)) return NumberAt(to, v);
-  switch (decimals) {
-    case 0:
-      return FixedPositionAt<0>(to, v);
-    case 1:
-      return FixedPositionAt<1>(to, v);
-    case 2:
-      return FixedPositionAt<2>(to, v);
-    case 3:
-      return FixedPositionAt<3>(to, v);
-    case 4:
-      return FixedPositionAt<4>(to, v);
-    case 5:
-      return FixedPositionAt<5>(to, v);
-    case 6:
-      return FixedPositionAt<6>(to, v);
-    default:
-      return NumberAt(to, v);
-  }
+  char buf[kSvgNumberRoom];
+  out.append(buf, SvgNumberAt(buf, v));
 }
 
 void Position(std::string& out, double v, int decimals) {
-  char buf[kNumberRoom];
-  out.append(buf, PositionAt(buf, v, decimals));
+  char buf[kSvgNumberRoom];
+  out.append(buf, SvgPositionAt(buf, v, decimals));
 }
 
 // A factor: in the shortest form, or to 5 significant digits in a compact picture.
@@ -111,8 +48,8 @@ void Factor(std::string& out, double v, bool compact) {
     Number(out, v);
     return;
   }
-  char buf[32];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 5).ptr);
+  char buf[kSvgNumberRoom];
+  out.append(buf, SvgFiveDigitsAt(buf, v));
 }
 
 void Colour(std::string& out, TPreviewRgb rgb) {
@@ -136,12 +73,12 @@ struct TView {
 // Each point made on the stack and appended in one piece.
 void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    char buf[2 * kNumberRoom + 2];
+    char buf[2 * kSvgNumberRoom + 2];
     char* at = buf;
     if (i != 0) *at++ = ' ';
-    at = PositionAt(at, view.X(points[i].X), view.Decimals);
+    at = SvgPositionAt(at, view.X(points[i].X), view.Decimals);
     *at++ = ',';
-    at = PositionAt(at, view.Y(points[i].Y), view.Decimals);
+    at = SvgPositionAt(at, view.Y(points[i].Y), view.Decimals);
     out.append(buf, at);
   }
 }
