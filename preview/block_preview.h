@@ -65,7 +65,7 @@ class TPolylinePoints {
 // A line (two points), or an arc flattened for one scale of drawing.
 struct TPreviewPolyline {
   TPolylinePoints Points;  // at least two
-  bool Closed = false;                // a full circle or ellipse
+  bool Closed = false;     // a full circle or ellipse
   TPreviewRgb Color = 0;
 };
 

@@ -6,31 +6,6 @@
 
 namespace {
 
-// A position at Decimals digits after the point, for |v| below 1e9. Its
-// digits are made from integers, the number of digits fixed at compile time
-// so that the division by its power of ten is a multiplication: the
-// pictures of a catalogue hold millions.
-template <int Decimals>
-char* FixedPositionAt(char* to, double v) {
-  constexpr unsigned long long kScale = [] {
-    unsigned long long scale = 1;
-    for (int i = 0; i < Decimals; ++i) scale *= 10;
-    return scale;
-  }();
-  const double scaled = v * static_cast<double>(kScale);
-  const auto n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
-  const unsigned long long whole = n / kScale;
-  unsigned long long fraction = n % kScale;
-  int fractionDigits = Decimals;
-  for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits) fraction /= 10;
-  if (scaled < 0 && (whole != 0 || fractionDigits != 0)) *to++ = '-';  // never "-0"
-  to = std::to_chars(to, to + 20, whole).ptr;
-  if (fractionDigits == 0) return to;
-  *to++ = '.';
-  for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10) to[i] = static_cast<char>('0' + fraction % 10);
-  return to + fractionDigits;
-}
-
 char* GeneralFiveDigitsAt(char* to, double v) {
   return std::to_chars(to, to + kSvgNumberRoom, v, std::chars_format::general, 5).ptr;
 }
@@ -40,28 +15,6 @@ char* GeneralFiveDigitsAt(char* to, double v) {
 char* SvgNumberAt(char* to, double v) {
   if (v == 0) v = 0;  // no "-0"
   return std::to_chars(to, to + kSvgNumberRoom, v).ptr;
-}
-
-char* SvgPositionAt(char* to, double v, int decimals) {
-  if (!(std::fabs(v) < 1e9)) return SvgNumberAt(to, v);
-  switch (decimals) {
-    case 0:
-      return FixedPositionAt<0>(to, v);
-    case 1:
-      return FixedPositionAt<1>(to, v);
-    case 2:
-      return FixedPositionAt<2>(to, v);
-    case 3:
-      return FixedPositionAt<3>(to, v);
-    case 4:
-      return FixedPositionAt<4>(to, v);
-    case 5:
-      return FixedPositionAt<5>(to, v);
-    case 6:
-      return FixedPositionAt<6>(to, v);
-    default:
-      return SvgNumberAt(to, v);
-  }
 }
 
 // The library writes five significant digits from the exact value of the

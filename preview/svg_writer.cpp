@@ -70,17 +70,50 @@ struct TView {
   double Y(double y) const { return (Top - y) * Scale; }
 };
 
-// Each point made on the stack and appended in one piece.
-void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
+// Bytes made in a buffer on the stack and appended to the picture a few
+// kilobytes at a time: a path is thousands of short numbers, and each append
+// to a string checks its room and calls a copy. Flush before the picture's
+// string is used again.
+class TStackedBytes {
+ public:
+  explicit TStackedBytes(std::string& out) : out_(out) {}
+  TStackedBytes(const TStackedBytes&) = delete;
+  TStackedBytes& operator=(const TStackedBytes&) = delete;
+
+  // Where the next n bytes (at most kRoom) go; Used(their end) once written.
+  char* Room(std::size_t n) {
+    if (kRoom - used_ < n) Flush();
+    return buf_ + used_;
+  }
+  void Used(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
+  void Flush() {
+    out_.append(buf_, used_);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 4096;
+  std::string& out_;
+  std::size_t used_ = 0;
+  char buf_[kRoom];
+};
+
+// The points as x,y pairs apart by spaces.
+void Points(TStackedBytes& bytes, const TView& view, const TPreviewPoint* points, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    char buf[2 * kSvgNumberRoom + 2];
-    char* at = buf;
+    char* at = bytes.Room(2 * kSvgNumberRoom + 2);
     if (i != 0) *at++ = ' ';
     at = SvgPositionAt(at, view.X(points[i].X), view.Decimals);
     *at++ = ',';
     at = SvgPositionAt(at, view.Y(points[i].Y), view.Decimals);
-    out.append(buf, at);
+    bytes.Used(at);
   }
+}
+
+void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
+  TStackedBytes bytes(out);
+  Points(bytes, view, points, n);
+  bytes.Flush();
 }
 
 // The path data of every colour, in the order the colours first come: each
@@ -116,12 +149,20 @@ class TColourPaths {
     std::size_t next = 0;
     for (std::size_t c = 0; c < lists.Colours.size(); ++c) {
       out += "<path d=\"";
+      TStackedBytes bytes(out);
       for (; next < lists.Ends[c]; ++next) {
         const TPiece& piece = lists.Pieces[lists.Order[next]];
-        out += 'M';
-        Points(out, view, piece.Points, piece.Count);
-        if (piece.Closed) out += 'Z';
+        char* at = bytes.Room(1);
+        *at++ = 'M';
+        bytes.Used(at);
+        Points(bytes, view, piece.Points, piece.Count);
+        if (piece.Closed) {
+          at = bytes.Room(1);
+          *at++ = 'Z';
+          bytes.Used(at);
+        }
       }
+      bytes.Flush();
       out += "\" stroke=\"";
       Colour(out, lists.Colours[c]);
       out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
