@@ -62,17 +62,6 @@ bool PlaceArc(const TEntJwwEnko& arc, const TPlacement& placement, TPlacedArc& p
   return Finite(placed.Centre) && Finite(placed.AxisA) && Finite(placed.AxisB);
 }
 
-void ExtendBox(TPreviewBox& box, TPreviewPoint p) {
-  if (box.Empty) {
-    box = {p.X, p.Y, p.X, p.Y, false};
-    return;
-  }
-  box.MinX = std::min(box.MinX, p.X);
-  box.MinY = std::min(box.MinY, p.Y);
-  box.MaxX = std::max(box.MaxX, p.X);
-  box.MaxY = std::max(box.MaxY, p.Y);
-}
-
 void ExtendBoxByArc(const TPlacedArc& arc, TPreviewBox& box) {
   ExtendBox(box, arc.At(arc.Start));
   ExtendBox(box, arc.At(arc.Start + arc.Sweep));
