@@ -24,7 +24,7 @@ char* SvgNumberAt(char* to, double v);
 // zeros left out; one of 1e9 or more, not finite, or at digits out of 0 to 6,
 // in the shortest form. Inline, as the pictures of a catalogue hold millions
 // of positions: see svg_number_detail below.
-char* SvgPositionAt(char* to, double v, int decimals);
+inline char* SvgPositionAt(char* to, double v, int decimals);
 
 // Five significant digits, exactly as std::to_chars(general, 5) writes them
 // (so 0.83333, 12.5, 1e-05).
