@@ -22,7 +22,7 @@ char* SvgNumberAt(char* to, double v) {
 // every picture, are written here from integers instead. For 1e-4 <= |v| <
 // 1e5 (plain notation) the value is scaled so that its five digits stand
 // before the point: the scaling's rounding error is below 1e-11, so wherever
-// the part after the point is not within 1e-6 of one half, rounding the
+// the fraction after the point is not within 1e-6 of one half, rounding the
 // scaled value rounds the exact one the same way. Near a half, and outside
 // that range, the library writes it.
 char* SvgFiveDigitsAt(char* to, double v) {
@@ -37,9 +37,9 @@ char* SvgFiveDigitsAt(char* to, double v) {
   while (e < 4 && a >= kPowers[e + 4]) ++e;
   const double scaled = a * kScales[e + 4];
   const double floor = std::floor(scaled);
-  const double part = scaled - floor;
-  if (std::fabs(part - 0.5) < 1e-6) return GeneralFiveDigitsAt(to, v);
-  const auto digits = static_cast<std::uint32_t>(floor) + (part > 0.5 ? 1u : 0u);
+  const double fraction = scaled - floor;
+  if (std::fabs(fraction - 0.5) < 1e-6) return GeneralFiveDigitsAt(to, v);
+  const auto digits = static_cast<std::uint32_t>(floor) + (fraction > 0.5 ? 1u : 0u);
   if (digits < 10000 || digits > 99999) return GeneralFiveDigitsAt(to, v);
 
   char five[5];
