@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "readers/block_tree.h"
 
@@ -24,16 +25,19 @@ constexpr std::uint8_t kNoDefinition = 0;   // no definition has its block numbe
 constexpr std::uint8_t kInserted = 1;       // the inserted definition's fingerprint
 constexpr std::uint8_t kBackIntoCycle = 2;  // a member of the cycle being hashed
 
+// The canonical bytes of one definition, gathered in a buffer that keeps its
+// room from one definition to the next. A definition's records are
+// thousands of values: each is stored straight at its place, its width
+// known at compile time, after one check of the room left.
 class TCanonicalBytes {
  public:
-  void Clear() { bytes_.clear(); }
-  const std::string& Bytes() const { return bytes_; }
+  void Clear() { size_ = 0; }
 
-  void U8(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
-  void U16(std::uint16_t v) { Little(v, 2); }
-  void I16(std::int16_t v) { Little(static_cast<std::uint16_t>(v), 2); }
-  void I32(std::int32_t v) { Little(static_cast<std::uint32_t>(v), 4); }
-  void U64(std::uint64_t v) { Little(v, 8); }
+  void U8(std::uint8_t v) { Little<1>(v); }
+  void U16(std::uint16_t v) { Little<2>(v); }
+  void I16(std::int16_t v) { Little<2>(static_cast<std::uint16_t>(v)); }
+  void I32(std::int32_t v) { Little<4>(static_cast<std::uint32_t>(v)); }
+  void U64(std::uint64_t v) { Little<8>(v); }
   // Reals by their bits, -0 as 0 and every NaN as one.
   void F64(double v) {
     if (v == 0) v = 0;
@@ -41,8 +45,10 @@ class TCanonicalBytes {
     U64(bits);
   }
   void Text(std::string_view s) {
-    Little(static_cast<std::uint32_t>(s.size()), 4);
-    bytes_.append(s);
+    Little<4>(static_cast<std::uint32_t>(s.size()));
+    if (s.empty()) return;
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    size_ += s.size();
   }
   void Text(const TShortText& s) { Text(s.View()); }
   void Fingerprint(const TFingerprint& f) {
@@ -51,18 +57,18 @@ class TCanonicalBytes {
     U8(f.Cyclic ? 1 : 0);
   }
 
-  // The common header of every record, the most hashed bytes of all: made
-  // on the stack and appended in one piece.
+  // The common header of every record, the most hashed bytes of all: one
+  // check of the room for all of it.
   void Base(const TEntJwwBase& b) {
-    char header[15];
-    PutLittle(header, static_cast<std::uint32_t>(b.Group), 4);
-    header[4] = static_cast<char>(b.PenStyle);
-    PutLittle(header + 5, b.PenColor, 2);
-    PutLittle(header + 7, b.PenWidth, 2);
-    PutLittle(header + 9, b.Layer, 2);
-    PutLittle(header + 11, b.LayerGroup, 2);
-    PutLittle(header + 13, b.Flags, 2);
-    bytes_.append(header, sizeof header);
+    char* header = Room(15);
+    PutLittle<4>(header, static_cast<std::uint32_t>(b.Group));
+    PutLittle<1>(header + 4, b.PenStyle);
+    PutLittle<2>(header + 5, b.PenColor);
+    PutLittle<2>(header + 7, b.PenWidth);
+    PutLittle<2>(header + 9, b.Layer);
+    PutLittle<2>(header + 11, b.LayerGroup);
+    PutLittle<2>(header + 13, b.Flags);
+    size_ += 15;
   }
   void Sen(const TEntJwwSen& r) {
     Base(r.Base);
@@ -115,24 +121,33 @@ class TCanonicalBytes {
   }
 
   TFingerprint Digest(bool cyclic) const {
-    const XXH128_hash_t h = XXH3_128bits(bytes_.data(), bytes_.size());
+    const XXH128_hash_t h = XXH3_128bits(buffer_.data(), size_);
     return TFingerprint{h.high64, h.low64, cyclic};
   }
 
  private:
-  // The bytes gathered first and appended in one piece: a definition's
-  // records are thousands of values, each pushed byte by byte cost a check
-  // of the room left per byte.
-  static void PutLittle(char* to, std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) to[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  // v's N low bytes, least significant first.
+  template <std::size_t N>
+  static void PutLittle(char* to, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(to, &v, N);
+    } else {
+      for (std::size_t i = 0; i < N; ++i) to[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
   }
-  void Little(std::uint64_t v, int n) {
-    char little[8];
-    PutLittle(little, v, 8);
-    bytes_.append(little, static_cast<std::size_t>(n));
+  template <std::size_t N>
+  void Little(std::uint64_t v) {
+    PutLittle<N>(Room(N), v);
+    size_ += N;
+  }
+  // Where the next n bytes go.
+  char* Room(std::size_t n) {
+    if (buffer_.size() - size_ < n) buffer_.resize(std::max({2 * buffer_.size(), size_ + n, std::size_t{4096}}));
+    return buffer_.data() + size_;
   }
 
-  std::string bytes_;
+  std::vector<char> buffer_;  // its size is the room; the bytes are its first size_
+  std::size_t size_ = 0;
 };
 
 // The element at i of a list whose count says how many are meaningful, or

@@ -62,17 +62,6 @@ bool PlaceArc(const TEntJwwEnko& arc, const TPlacement& placement, TPlacedArc& p
   return Finite(placed.Centre) && Finite(placed.AxisA) && Finite(placed.AxisB);
 }
 
-void ExtendBox(TPreviewBox& box, TPreviewPoint p) {
-  if (box.Empty) {
-    box = {p.X, p.Y, p.X, p.Y, false};
-    return;
-  }
-  box.MinX = std::min(box.MinX, p.X);
-  box.MinY = std::min(box.MinY, p.Y);
-  box.MaxX = std::max(box.MaxX, p.X);
-  box.MaxY = std::max(box.MaxY, p.Y);
-}
-
 void ExtendBoxByArc(const TPlacedArc& arc, TPreviewBox& box) {
   ExtendBox(box, arc.At(arc.Start));
   ExtendBox(box, arc.At(arc.Start + arc.Sweep));
@@ -118,7 +107,11 @@ void FlattenArc(const TPlacedArc& arc, std::size_t count, std::vector<TPreviewPo
 TFlatArcs FlattenArcsForScale(const std::vector<TPreviewArc>& arcs, double pixelsPerUnit, const TPreviewBox& sight,
                               std::size_t maxPoints) {
   TFlatArcs flat;
-  std::vector<const TPreviewArc*> seen;
+  struct TSeen {
+    const TPreviewArc* Arc;
+    std::size_t Count;  // its points at the chord error of the last count
+  };
+  std::vector<TSeen> seen;
   seen.reserve(arcs.size());
   for (const TPreviewArc& arc : arcs) {
     const TPreviewPoint c = arc.Curve.Centre;
@@ -126,25 +119,25 @@ TFlatArcs FlattenArcsForScale(const std::vector<TPreviewArc>& arcs, double pixel
     if (!sight.Empty &&
         (c.X + reach < sight.MinX || c.X - reach > sight.MaxX || c.Y + reach < sight.MinY || c.Y - reach > sight.MaxY))
       continue;
-    seen.push_back(&arc);
+    seen.push_back({&arc, 0});
   }
   // Half a pixel; if the arcs in sight would need too many points for that,
-  // a coarser error for all: the points needed fall with its square root.
+  // a coarser error for all (at most four times): the points needed fall
+  // with its square root. The counts of the last pass are the ones drawn.
   double chordError = pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? 0.5 / pixelsPerUnit : 0;
   std::size_t total = 0;
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  for (int coarser = 0;; ++coarser) {
     total = 0;
-    for (const TPreviewArc* arc : seen) total += ArcPointCount(arc->Curve, chordError);
-    if (total <= maxPoints || chordError == 0) break;
+    for (TSeen& arc : seen) total += arc.Count = ArcPointCount(arc.Arc->Curve, chordError);
+    if (total <= maxPoints || chordError == 0 || coarser == 4) break;
     const double over = static_cast<double>(total) / static_cast<double>(std::max<std::size_t>(maxPoints, 1));
     chordError *= over * over;
   }
   flat.Points.reserve(total);
   flat.Spans.reserve(seen.size());
-  for (const TPreviewArc* arc : seen) {
-    const std::size_t count = ArcPointCount(arc->Curve, chordError);
-    flat.Spans.push_back({flat.Points.size(), count, arc->Curve.Closed, arc->Color});
-    FlattenArc(arc->Curve, count, flat.Points);
+  for (const TSeen& arc : seen) {
+    flat.Spans.push_back({flat.Points.size(), arc.Count, arc.Arc->Curve.Closed, arc.Arc->Color});
+    FlattenArc(arc.Arc->Curve, arc.Count, flat.Points);
   }
   return flat;
 }

@@ -2,6 +2,7 @@
 // exact bounding box and their flattening to a polyline.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -57,4 +58,16 @@ struct TFlatArcs {
 TFlatArcs FlattenArcsForScale(const std::vector<TPreviewArc>& arcs, double pixelsPerUnit, const TPreviewBox& sight,
                               std::size_t maxPoints);
 
-void ExtendBox(TPreviewBox& box, TPreviewPoint p);
+// The box grown to hold p. Inline: a picture grows its box by every point
+// it draws, and a call that takes the point apart costs more than the
+// comparisons.
+inline void ExtendBox(TPreviewBox& box, TPreviewPoint p) {
+  if (box.Empty) {
+    box = {p.X, p.Y, p.X, p.Y, false};
+    return;
+  }
+  box.MinX = std::min(box.MinX, p.X);
+  box.MinY = std::min(box.MinY, p.Y);
+  box.MaxX = std::max(box.MaxX, p.X);
+  box.MaxY = std::max(box.MaxY, p.Y);
+}

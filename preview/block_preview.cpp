@@ -159,8 +159,24 @@ template <class TDef>
 bool HoldsNothing(const TDef& def) {
   const auto& e = def.Entities;
   return Usable(e.SenCount, e.Sen) == 0 && Usable(e.EnkoCount, e.Enko) == 0 && Usable(e.TenCount, e.Ten) == 0 &&
-         Usable(e.MojiCount, e.Moji) == 0 && Usable(e.SunpoCount, e.Sunpo) == 0 &&
-         Usable(e.SolidCount, e.Solid) == 0 && Usable(e.BlockCount, e.Block) == 0;
+         Usable(e.MojiCount, e.Moji) == 0 && Usable(e.SunpoCount, e.Sunpo) == 0 && Usable(e.SolidCount, e.Solid) == 0 &&
+         Usable(e.BlockCount, e.Block) == 0;
+}
+
+// Room for the definition's own primitives at once: most pictures insert
+// nothing, and a list grown a doubling at a time is allocated and moved
+// several times over. A dimension's extension lines and what insertions add
+// grow the lists as they come.
+template <class TDef>
+void ReserveOwn(const TDef& def, const TPreviewLimits& limits, TBlockPreview& out) {
+  const auto& e = def.Entities;
+  const auto most = [&](std::size_t n) { return std::min(n, limits.MaxPrimitives); };
+  const std::size_t dimensions = Usable(e.SunpoCount, e.Sunpo);
+  out.Lines.reserve(most(Usable(e.SenCount, e.Sen) + dimensions));
+  out.Arcs.reserve(most(Usable(e.EnkoCount, e.Enko)));
+  out.Solids.reserve(most(Usable(e.SolidCount, e.Solid)));
+  out.Marks.reserve(most(Usable(e.TenCount, e.Ten)));
+  out.Texts.reserve(most(Usable(e.MojiCount, e.Moji) + dimensions));
 }
 
 template <class TDef>
@@ -171,6 +187,7 @@ TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, const 
       HoldsNothing(defs[static_cast<std::size_t>(defIndex)]))
     return preview;
   try {
+    ReserveOwn(defs[static_cast<std::size_t>(defIndex)], limits, preview);
     Collect(defs, defCount, index, defIndex, limits, preview);
   } catch (const std::bad_alloc&) {
     // Without memory for the whole picture, what was built stays, marked

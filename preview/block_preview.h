@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,49 @@ struct TPreviewPoint {
 // 0xRRGGBB.
 using TPreviewRgb = std::uint32_t;
 
+// The points of one polyline. A picture's polylines are nearly all lines of
+// two points, and a catalogue draws hundreds of thousands of them: up to two
+// points are held in place, so that a line takes no heap block of its own;
+// a longer polyline keeps all its points in a vector.
+class TPolylinePoints {
+ public:
+  TPolylinePoints() = default;
+  TPolylinePoints(std::initializer_list<TPreviewPoint> points) {
+    for (const TPreviewPoint& p : points) push_back(p);
+  }
+
+  std::size_t size() const { return more_.empty() ? inPlaceCount_ : more_.size(); }
+  bool empty() const { return size() == 0; }
+  const TPreviewPoint* data() const { return more_.empty() ? inPlace_ : more_.data(); }
+  TPreviewPoint* data() { return more_.empty() ? inPlace_ : more_.data(); }
+  const TPreviewPoint* begin() const { return data(); }
+  const TPreviewPoint* end() const { return data() + size(); }
+  const TPreviewPoint& operator[](std::size_t i) const { return data()[i]; }
+  TPreviewPoint& operator[](std::size_t i) { return data()[i]; }
+
+  void push_back(const TPreviewPoint& p) {
+    if (more_.empty() && inPlaceCount_ < kInPlace) {
+      inPlace_[inPlaceCount_++] = p;
+      return;
+    }
+    // A throw here leaves the points as they were: the vector holds either
+    // nothing or copies of the points in place.
+    if (more_.empty()) more_.assign(inPlace_, inPlace_ + inPlaceCount_);
+    more_.push_back(p);
+    inPlaceCount_ = 0;  // the vector holds them all now
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 2;
+  TPreviewPoint inPlace_[kInPlace];
+  std::size_t inPlaceCount_ = 0;     // the points in place while the vector is empty
+  std::vector<TPreviewPoint> more_;  // every point, once there are more than kInPlace
+};
+
 // A line (two points), or an arc flattened for one scale of drawing.
 struct TPreviewPolyline {
-  std::vector<TPreviewPoint> Points;  // at least two
-  bool Closed = false;                // a full circle or ellipse
+  TPolylinePoints Points;  // at least two
+  bool Closed = false;     // a full circle or ellipse
   TPreviewRgb Color = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "preview/svg_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <numbers>
@@ -11,6 +10,7 @@
 
 #include "preview/arc_geometry.h"
 #include "preview/svg_glyph.h"
+#include "preview/svg_number.h"
 #include "preview/text_run.h"
 
 namespace {
@@ -32,94 +32,70 @@ constexpr const char* kTextFonts = "IPAGothic, 'IPAexGothic', 'Noto Sans Mono CJ
 // quotes in CSS.
 constexpr const char* kCompactTextFonts = "IPAGothic, IPAexGothic, Noto Sans Mono CJK JP, MS Gothic, monospace";
 
-// Room enough for any number these write: the shortest form of a double
-// takes at most 24 characters, a position at most 28 (a sign, 20 digits
-// before the point and 6 after).
-constexpr std::size_t kNumberRoom = 32;
+// The picture's bytes made in a buffer on the stack and appended to its
+// string a few kilobytes at a time: a picture is thousands of short numbers
+// and names, and each append to a string checks its room and calls a copy.
+// Flush before the string is used.
+class TSvgBytes {
+ public:
+  explicit TSvgBytes(std::string& out) : out_(out) {}
+  TSvgBytes(const TSvgBytes&) = delete;
+  TSvgBytes& operator=(const TSvgBytes&) = delete;
 
-// A number as SVG reads it: the shortest form that gives the same double,
-// never in the C locale's way (no decimal comma). Written at to, which has
-// kNumberRoom characters of room; returns the end.
-char* NumberAt(char* to, double v) {
-  if (v == 0) v = 0;  // no "-0"
-  return std::to_chars(to, to + kNumberRoom, v).ptr;
-}
-
-void Number(std::string& out, double v) {
-  char buf[kNumberRoom];
-  out.append(buf, NumberAt(buf, v));
-}
-
-// A position in pixels at Decimals digits after the point, trailing zeros
-// left out, for |v| below 1e9. Its digits are made from integers, the
-// number of digits fixed at compile time so that the division by its power
-// of ten is a multiplication: the pictures of a catalogue hold millions.
-template <int Decimals>
-char* FixedPositionAt(char* to, double v) {
-  constexpr unsigned long long kScale = [] {
-    unsigned long long scale = 1;
-    for (int i = 0; i < Decimals; ++i) scale *= 10;
-    return scale;
-  }();
-  const double scaled = v * static_cast<double>(kScale);
-  const auto n = static_cast<unsigned long long>(std::fabs(scaled) + 0.5);
-  const unsigned long long whole = n / kScale;
-  unsigned long long fraction = n % kScale;
-  int fractionDigits = Decimals;
-  for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits) fraction /= 10;
-  if (scaled < 0 && (whole != 0 || fractionDigits != 0)) *to++ = '-';  // never "-0"
-  to = std::to_chars(to, to + 20, whole).ptr;
-  if (fractionDigits == 0) return to;
-  *to++ = '.';
-  for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10) to[i] = static_cast<char>('0' + fraction % 10);
-  return to + fractionDigits;
-}
-
-// A position in pixels at the given digits after the point (see
-// TSvgOptions); one too large or not finite, or at digits out of 0 to 6, in
-// the shortest form. Written like NumberAt.
-char* PositionAt(char* to, double v, int decimals) {
-  if (!(std::fabs(v) < 1e9)) return NumberAt(to, v);
-  switch (decimals) {
-    case 0:
-      return FixedPositionAt<0>(to, v);
-    case 1:
-      return FixedPositionAt<1>(to, v);
-    case 2:
-      return FixedPositionAt<2>(to, v);
-    case 3:
-      return FixedPositionAt<3>(to, v);
-    case 4:
-      return FixedPositionAt<4>(to, v);
-    case 5:
-      return FixedPositionAt<5>(to, v);
-    case 6:
-      return FixedPositionAt<6>(to, v);
-    default:
-      return NumberAt(to, v);
+  // Where the next n bytes (at most kRoom) go; Used(their end) once written.
+  char* Room(std::size_t n) {
+    if (kRoom - used_ < n) Flush();
+    return buf_ + used_;
   }
-}
+  void Used(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
+  TSvgBytes& operator+=(std::string_view s) {
+    if (s.size() > kRoom) {
+      Flush();
+      out_ += s;
+    } else {
+      Used(std::copy(s.begin(), s.end(), Room(s.size())));
+    }
+    return *this;
+  }
+  TSvgBytes& operator+=(char c) {
+    char* at = Room(1);
+    *at++ = c;
+    Used(at);
+    return *this;
+  }
+  void Flush() {
+    out_.append(buf_, used_);
+    used_ = 0;
+  }
 
-void Position(std::string& out, double v, int decimals) {
-  char buf[kNumberRoom];
-  out.append(buf, PositionAt(buf, v, decimals));
+ private:
+  static constexpr std::size_t kRoom = 4096;
+  std::string& out_;
+  std::size_t used_ = 0;
+  char buf_[kRoom];
+};
+
+void Number(TSvgBytes& out, double v) { out.Used(SvgNumberAt(out.Room(kSvgNumberRoom), v)); }
+
+void Position(TSvgBytes& out, double v, int decimals) {
+  out.Used(SvgPositionAt(out.Room(kSvgNumberRoom), v, decimals));
 }
 
 // A factor: in the shortest form, or to 5 significant digits in a compact picture.
-void Factor(std::string& out, double v, bool compact) {
+void Factor(TSvgBytes& out, double v, bool compact) {
   if (!compact || v == 0 || !std::isfinite(v)) {
     Number(out, v);
     return;
   }
-  char buf[32];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 5).ptr);
+  out.Used(SvgFiveDigitsAt(out.Room(kSvgNumberRoom), v));
 }
 
-void Colour(std::string& out, TPreviewRgb rgb) {
+void Colour(TSvgBytes& out, TPreviewRgb rgb) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  char buf[7] = {'#'};
-  for (int i = 0; i < 6; ++i) buf[1 + i] = kDigits[(rgb >> (20 - 4 * i)) & 0x0F];
-  out.append(buf, sizeof buf);
+  char* at = out.Room(7);
+  *at++ = '#';
+  for (int i = 0; i < 6; ++i) *at++ = kDigits[(rgb >> (20 - 4 * i)) & 0x0F];
+  out.Used(at);
 }
 
 // Drawing coordinates to the picture's pixels: y grows downwards there, so
@@ -133,16 +109,15 @@ struct TView {
   double Y(double y) const { return (Top - y) * Scale; }
 };
 
-// Each point made on the stack and appended in one piece.
-void Points(std::string& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
+// The points as x,y pairs apart by spaces.
+void Points(TSvgBytes& out, const TView& view, const TPreviewPoint* points, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    char buf[2 * kNumberRoom + 2];
-    char* at = buf;
+    char* at = out.Room(2 * kSvgNumberRoom + 2);
     if (i != 0) *at++ = ' ';
-    at = PositionAt(at, view.X(points[i].X), view.Decimals);
+    at = SvgPositionAt(at, view.X(points[i].X), view.Decimals);
     *at++ = ',';
-    at = PositionAt(at, view.Y(points[i].Y), view.Decimals);
-    out.append(buf, at);
+    at = SvgPositionAt(at, view.Y(points[i].Y), view.Decimals);
+    out.Used(at);
   }
 }
 
@@ -164,7 +139,7 @@ class TColourPaths {
     if (lists.Colours.empty() || lists.Colours[last_] != colour) last_ = ColourIndex(lists, colour);
     lists.Pieces.push_back({points, n, last_, closed});
   }
-  void Write(std::string& out, const TView& view) const {
+  void Write(TSvgBytes& out, const TView& view) const {
     TLists& lists = Lists();
     // The pieces ordered by colour, those of one colour in the order added.
     lists.Ends.assign(lists.Colours.size(), 0);
@@ -246,23 +221,21 @@ void EmptySvg(std::string& out, std::string_view title, std::string_view note) {
 // of the record's box, and the glyphs are scaled across so that a full-width
 // glyph (one em of a Japanese font) fills a full cell: the run ends where
 // the drawing's does without relying on textLength, which common renderers
-// ignore. Spaces and control characters take their cell and draw nothing.
-void Text(std::string& out, const TView& view, const TPreviewText& t) {
-  // The cells and the glyphs gather in lists the thread keeps, as the
-  // pictures of a catalogue hold a great many texts.
+// ignore. Spaces and control characters take their cell and draw nothing;
+// a text of nothing but those is left out.
+void Text(TSvgBytes& out, const TView& view, const TPreviewText& t) {
+  // The cells gather in a list the thread keeps, as the pictures of a
+  // catalogue hold a great many texts.
   thread_local std::vector<TTextCell> cells;
-  thread_local std::string glyphs;
   TextCells(t, cells);
+  const std::string_view text = t.Cp932;
+  const auto glyphOf = [&](const TTextCell& cell) { return SvgGlyph(text.substr(cell.Byte, cell.Bytes)); };
+  if (std::all_of(cells.begin(), cells.end(), [&](const TTextCell& cell) { return glyphOf(cell).empty(); })) return;
   const double fontSize = t.Height > 0 ? t.Height * view.Scale : kFallbackFontSize;
   // The cells may be squeezed into a run shorter than the widths give.
-  const double squeeze =
-      cells.empty() || !(t.Width > 0) ? 1 : cells[0].Width * 2 / (t.Width * static_cast<double>(cells[0].Bytes));
+  const double squeeze = !(t.Width > 0) ? 1 : cells[0].Width * 2 / (t.Width * static_cast<double>(cells[0].Bytes));
   double across = t.Width * squeeze * view.Scale / fontSize;
   if (!std::isfinite(across) || across <= 0) across = 1;
-  // The element is written up to its glyphs' positions and taken back when
-  // no character draws anything.
-  glyphs.clear();
-  const std::size_t start = out.size();
   out += "<text transform=\"translate(";
   Position(out, view.X(t.Start.X), view.Decimals);
   out += ' ';
@@ -272,16 +245,12 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
   out += ") scale(";
   Factor(out, across, view.Compact);
   out += " 1)\" x=\"";
+  bool first = true;
   for (const TTextCell& cell : cells) {
-    const std::string_view glyph = SvgGlyph(std::string_view(t.Cp932).substr(cell.Byte, cell.Bytes));
-    if (glyph.empty()) continue;
-    if (!glyphs.empty()) out += ' ';
+    if (glyphOf(cell).empty()) continue;
+    if (!first) out += ' ';
+    first = false;
     Position(out, cell.Offset * view.Scale / across, view.Decimals);
-    glyphs += glyph;
-  }
-  if (glyphs.empty()) {
-    out.resize(start);
-    return;
   }
   out += "\" y=\"0\"";
   if (!view.Compact) {  // a compact picture names the fonts on the texts' group
@@ -294,8 +263,81 @@ void Text(std::string& out, const TView& view, const TPreviewText& t) {
   out += "\" fill=\"";
   Colour(out, t.Color);
   out += "\">";
-  out += glyphs;
+  for (const TTextCell& cell : cells) out += glyphOf(cell);
   out += "</text>\n";
+}
+
+// The picture of a preview with something to draw, viewW by viewH pixels.
+void Picture(TSvgBytes& out, const TBlockPreview& preview, std::string_view title, const TView& view, double viewW,
+             double viewH, const TSvgOptions& options) {
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  Number(out, viewW);
+  out += "\" height=\"";
+  Number(out, viewH);
+  out += "\" viewBox=\"0 0 ";
+  Number(out, viewW);
+  out += ' ';
+  Number(out, viewH);
+  out += "\">\n<title>";
+  out += XmlEscaped(title);
+  out += "</title>\n";
+  if (preview.Cut) out += "<desc>cut: a size bound stopped the picture</desc>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+
+  for (const TPreviewSolid& s : preview.Solids) {
+    out += "<polygon points=\"";
+    Points(out, view, s.Corners, 4);
+    out += "\" fill=\"";
+    Colour(out, s.Color);
+    out += "\"/>\n";
+  }
+  out += "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+  // The arcs flattened for the picture's own scale: every chord within half
+  // a pixel of its curve.
+  const TFlatArcs arcs = FlattenArcsForScale(preview.Arcs, view.Scale, {}, kMostArcPoints);
+  if (options.Compact) {
+    TColourPaths paths;
+    for (const TPreviewPolyline& line : preview.Lines)
+      paths.Add(line.Color, line.Points.data(), line.Points.size(), line.Closed);
+    for (const TFlatArcs::TSpan& arc : arcs.Spans)
+      paths.Add(arc.Color, arcs.Points.data() + arc.First, arc.Count, arc.Closed);
+    paths.Write(out, view);
+  } else {
+    for (const TPreviewPolyline& line : preview.Lines) {
+      out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
+      Points(out, view, line.Points.data(), line.Points.size());
+      out += "\" stroke=\"";
+      Colour(out, line.Color);
+      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
+    for (const TFlatArcs::TSpan& arc : arcs.Spans) {
+      out += arc.Closed ? "<polygon points=\"" : "<polyline points=\"";
+      Points(out, view, arcs.Points.data() + arc.First, arc.Count);
+      out += "\" stroke=\"";
+      Colour(out, arc.Color);
+      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
+  }
+  for (const TPreviewMark& m : preview.Marks) {
+    out += "<circle cx=\"";
+    Position(out, view.X(m.At.X), view.Decimals);
+    out += "\" cy=\"";
+    Position(out, view.Y(m.At.Y), view.Decimals);
+    out += "\" r=\"";
+    Number(out, kMarkRadius);
+    out += "\" stroke=\"";
+    Colour(out, m.Color);
+    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+  }
+  out += "</g>\n";
+  if (options.Compact && !preview.Texts.empty()) {
+    out += "<g font-family=\"";
+    out += kCompactTextFonts;
+    out += "\">\n";
+  }
+  for (const TPreviewText& t : preview.Texts) Text(out, view, t);
+  if (options.Compact && !preview.Texts.empty()) out += "</g>\n";
+  out += "</svg>\n";
 }
 
 }  // namespace
@@ -352,74 +394,9 @@ void WriteBlockPreviewSvg(std::string& out, const TBlockPreview& preview, std::s
   const double viewW = std::max(std::round((w + 2 * margin) * scale), 1.0);
   const double viewH = std::max(std::round((h + 2 * margin) * scale), 1.0);
 
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-  Number(out, viewW);
-  out += "\" height=\"";
-  Number(out, viewH);
-  out += "\" viewBox=\"0 0 ";
-  Number(out, viewW);
-  out += ' ';
-  Number(out, viewH);
-  out += "\">\n<title>";
-  out += XmlEscaped(title);
-  out += "</title>\n";
-  if (preview.Cut) out += "<desc>cut: a size bound stopped the picture</desc>\n";
-  out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-
-  for (const TPreviewSolid& s : preview.Solids) {
-    out += "<polygon points=\"";
-    Points(out, view, s.Corners, 4);
-    out += "\" fill=\"";
-    Colour(out, s.Color);
-    out += "\"/>\n";
-  }
-  out += "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-  // The arcs flattened for the picture's own scale: every chord within half
-  // a pixel of its curve.
-  const TFlatArcs arcs = FlattenArcsForScale(preview.Arcs, scale, {}, kMostArcPoints);
-  if (options.Compact) {
-    TColourPaths paths;
-    for (const TPreviewPolyline& line : preview.Lines)
-      paths.Add(line.Color, line.Points.data(), line.Points.size(), line.Closed);
-    for (const TFlatArcs::TSpan& arc : arcs.Spans)
-      paths.Add(arc.Color, arcs.Points.data() + arc.First, arc.Count, arc.Closed);
-    paths.Write(out, view);
-  } else {
-    for (const TPreviewPolyline& line : preview.Lines) {
-      out += line.Closed ? "<polygon points=\"" : "<polyline points=\"";
-      Points(out, view, line.Points.data(), line.Points.size());
-      out += "\" stroke=\"";
-      Colour(out, line.Color);
-      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
-    }
-    for (const TFlatArcs::TSpan& arc : arcs.Spans) {
-      out += arc.Closed ? "<polygon points=\"" : "<polyline points=\"";
-      Points(out, view, arcs.Points.data() + arc.First, arc.Count);
-      out += "\" stroke=\"";
-      Colour(out, arc.Color);
-      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
-    }
-  }
-  for (const TPreviewMark& m : preview.Marks) {
-    out += "<circle cx=\"";
-    Position(out, view.X(m.At.X), view.Decimals);
-    out += "\" cy=\"";
-    Position(out, view.Y(m.At.Y), view.Decimals);
-    out += "\" r=\"";
-    Number(out, kMarkRadius);
-    out += "\" stroke=\"";
-    Colour(out, m.Color);
-    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
-  }
-  out += "</g>\n";
-  if (options.Compact && !preview.Texts.empty()) {
-    out += "<g font-family=\"";
-    out += kCompactTextFonts;
-    out += "\">\n";
-  }
-  for (const TPreviewText& t : preview.Texts) Text(out, view, t);
-  if (options.Compact && !preview.Texts.empty()) out += "</g>\n";
-  out += "</svg>\n";
+  TSvgBytes bytes(out);
+  Picture(bytes, preview, title, view, viewW, viewH, options);
+  bytes.Flush();
   // A compact picture's attributes in single quotes: every text in it is
   // escaped (see XmlEscaped), so each double quote is an attribute's, and
   // as a JSON string the picture escapes nothing but its line ends.
