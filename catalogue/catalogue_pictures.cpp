@@ -200,7 +200,11 @@ void TCataloguePictures::Fail(int b, std::vector<std::string>& failures) {
 
 std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {
   std::vector<std::vector<std::string>> failures(bundles_.size());
-  OnThreads(bundles_.size(), threads, [&](std::size_t i) {
+  // The renames into one folder wait for the folder's lock in turn: past a
+  // few threads the others only spin on it, taking processor time from the
+  // catalogue's data, made beside the bundles' ends.
+  constexpr unsigned kEndingThreads = 4;
+  OnThreads(bundles_.size(), std::min(threads, kEndingThreads), [&](std::size_t i) {
     TBundle& bundle = bundles_[i];
     std::lock_guard<std::mutex> lock(bundle.FileMutex);
     if (!bundle.File.IsOpen()) return;  // it gained nothing, or was given up

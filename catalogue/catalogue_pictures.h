@@ -42,7 +42,7 @@ class TCataloguePictures {
   std::vector<std::string> Add(const std::string& fingerprint, std::string_view svg);
 
   // Ends every bundle that gained pictures and renames it over the old
-  // file, on up to threads threads; the others stay as they are. Returns
+  // file, on up to threads threads (at most a few); the others stay as they are. Returns
   // one message per bundle that could not be written.
   std::vector<std::string> WriteBundles(unsigned threads);
 
