@@ -162,7 +162,7 @@ class TColourPaths {
       }
       out += "\" stroke=\"";
       Colour(out, lists.Colours[c]);
-      out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+      out += "\"/>\n";
     }
   }
 
@@ -240,8 +240,11 @@ void Text(TSvgBytes& out, const TView& view, const TPreviewText& t) {
   Position(out, view.X(t.Start.X), view.Decimals);
   out += ' ';
   Position(out, view.Y(t.Start.Y), view.Decimals);
-  out += ") rotate(";
-  Number(out, -t.Angle * 180 / std::numbers::pi);
+  const double degrees = -t.Angle * 180 / std::numbers::pi;
+  if (!view.Compact || degrees != 0) {  // a compact picture leaves out a turn by nothing
+    out += ") rotate(";
+    Number(out, degrees);
+  }
   out += ") scale(";
   Factor(out, across, view.Compact);
   out += " 1)\" x=\"";
@@ -252,8 +255,9 @@ void Text(TSvgBytes& out, const TView& view, const TPreviewText& t) {
     first = false;
     Position(out, cell.Offset * view.Scale / across, view.Decimals);
   }
-  out += "\" y=\"0\"";
-  if (!view.Compact) {  // a compact picture names the fonts on the texts' group
+  out += '"';
+  if (!view.Compact) {  // a compact picture leaves y at its 0 and names the fonts on the texts' group
+    out += " y=\"0\"";
     out += " font-family=\"";
     out += kTextFonts;
     out += '"';
@@ -270,7 +274,10 @@ void Text(TSvgBytes& out, const TView& view, const TPreviewText& t) {
 // The picture of a preview with something to draw, viewW by viewH pixels.
 void Picture(TSvgBytes& out, const TBlockPreview& preview, std::string_view title, const TView& view, double viewW,
              double viewH, const TSvgOptions& options) {
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  // A compact picture is shown from a data URL that names its encoding,
+  // so it needs no XML declaration of it.
+  if (!options.Compact) out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
   Number(out, viewW);
   out += "\" height=\"";
   Number(out, viewH);
@@ -281,6 +288,10 @@ void Picture(TSvgBytes& out, const TBlockPreview& preview, std::string_view titl
   out += "\">\n<title>";
   out += XmlEscaped(title);
   out += "</title>\n";
+  // Strokes stay a pixel wide however small the picture is shown. A compact
+  // picture says so once for all its lines and marks; the property is not
+  // inherited, so otherwise each element says so itself.
+  if (options.Compact) out += "<style>path,circle{vector-effect:non-scaling-stroke}</style>\n";
   if (preview.Cut) out += "<desc>cut: a size bound stopped the picture</desc>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
 
@@ -327,7 +338,7 @@ void Picture(TSvgBytes& out, const TBlockPreview& preview, std::string_view titl
     Number(out, kMarkRadius);
     out += "\" stroke=\"";
     Colour(out, m.Color);
-    out += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    out += options.Compact ? "\"/>\n" : "\" vector-effect=\"non-scaling-stroke\"/>\n";
   }
   out += "</g>\n";
   if (options.Compact && !preview.Texts.empty()) {

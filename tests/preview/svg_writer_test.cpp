@@ -167,6 +167,18 @@ TEST(BlockPreviewSvg, ACompactPictureJoinsTheLinesOfAColourIntoOnePath) {
   // The text's quotes stay escaped; no raw double quote is left.
   EXPECT_NE(svg.find(">ドア&lt;&amp;&gt;&quot;&apos;</text>"), std::string::npos) << svg;
   EXPECT_EQ(svg.find('"'), std::string::npos) << svg;
+  // No XML declaration; the strokes' width kept by one style for every
+  // path and mark; a text's turn only where it turns, and no y of 0.
+  EXPECT_EQ(svg.rfind("<svg ", 0), 0u) << svg;
+  EXPECT_EQ(Occurrences(svg, "vector-effect"), 1u);
+  EXPECT_NE(svg.find("<style>path,circle{vector-effect:non-scaling-stroke}</style>"), std::string::npos);
+  EXPECT_EQ(Occurrences(svg, "rotate("), 1u);  // the turned text of the sample
+  EXPECT_EQ(svg.find(" y="), std::string::npos) << svg;
+  p.Texts.push_back({{4, 4}, 0, 1.5, 1, 4, "\x83\x68", 0});  // level: no turn written
+  const std::string level = BlockPreviewSvg(p, "C", options);
+  EXPECT_EQ(Occurrences(level, "<text "), 2u);
+  EXPECT_EQ(Occurrences(level, "rotate("), 1u);
+  EXPECT_EQ(XmlProblem(level), "") << level;
 }
 
 // Many colours (more than a drawing's pen colours): still one path each, in
