@@ -409,10 +409,12 @@ void WriteBlockPreviewSvg(std::string& out, const TBlockPreview& preview, std::s
   Picture(bytes, preview, title, view, viewW, viewH, options);
   bytes.Flush();
   // A compact picture's attributes in single quotes: every text in it is
-  // escaped (see XmlEscaped), so each double quote is an attribute's, and
-  // as a JSON string the picture escapes nothing but its line ends.
-  // Every byte is stored, changed or not, so that the loop runs on whole
-  // vectors of bytes instead of a branch per byte.
+  // escaped (see XmlEscaped), so each double quote is an attribute's. Its
+  // line ends become spaces, which separate its elements as well (and read
+  // the same in a title): as a JSON string the picture then escapes
+  // nothing, and is copied whole into its bundle. Every byte is stored,
+  // changed or not, so that the loop runs on whole vectors of bytes instead
+  // of a branch per byte.
   if (options.Compact)
-    for (char& c : out) c = c == '"' ? '\'' : c;
+    for (char& c : out) c = c == '"' ? '\'' : c == '\n' ? ' ' : c;
 }

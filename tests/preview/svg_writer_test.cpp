@@ -174,6 +174,7 @@ TEST(BlockPreviewSvg, ACompactPictureJoinsTheLinesOfAColourIntoOnePath) {
   EXPECT_NE(svg.find("<style>path,circle{vector-effect:non-scaling-stroke}</style>"), std::string::npos);
   EXPECT_EQ(Occurrences(svg, "rotate("), 1u);  // the turned text of the sample
   EXPECT_EQ(svg.find(" y="), std::string::npos) << svg;
+  EXPECT_EQ(svg.find('\n'), std::string::npos) << svg;  // as a JSON string it escapes nothing
   p.Texts.push_back({{4, 4}, 0, 1.5, 1, 4, "\x83\x68", 0});  // level: no turn written
   const std::string level = BlockPreviewSvg(p, "C", options);
   EXPECT_EQ(Occurrences(level, "<text "), 2u);
