@@ -4,49 +4,18 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/file_beside.h"
 
 namespace platform {
 
 namespace {
 
 std::atomic<int> gFailingStep{-1};
-std::atomic<unsigned> gTempCounter{0};
 
 bool StepFails(AtomicWriteStep step) { return gFailingStep.load() == static_cast<int>(step); }
-
-// The folder part of a file-system path, for the new file and the folder
-// flush: everything up to and including the last slash, or "" for a bare name.
-std::string FolderPartOf(const std::string& fsPath) {
-  auto slash = fsPath.rfind('/');
-  return slash == std::string::npos ? std::string() : fsPath.substr(0, slash + 1);
-}
-
-// Follows a symbolic link to the file it names, so that the link stays and
-// the file behind it is replaced. A dangling link is replaced itself.
-std::string ResolvedTarget(const std::string& fsPath) {
-  struct stat st {};
-  if (::lstat(fsPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fsPath;
-  char* resolved = ::realpath(fsPath.c_str(), nullptr);
-  if (resolved == nullptr) return fsPath;
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
-}
-
-// Creates a new, empty file beside the target under a name nobody else uses.
-int CreateTempBeside(const std::string& folder, std::string& tempPath) {
-  const std::string pid = std::to_string(::getpid());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = folder + ".tessaro-" + pid + "-" + std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
   const char* data = bytes.data();
@@ -105,23 +74,16 @@ AtomicWriteStatus WriteFsFileAtomically(const std::string& fsName, std::span<con
                                         AtomicFlush flush) {
   if (fsName.empty()) return AtomicWriteStatus::CannotCreate;
   const bool toDisk = flush == AtomicFlush::ToDisk;
-  const std::string target = ResolvedTarget(fsName);
-
-  // An existing target must be a plain file the process may write: a folder
-  // or a device is never replaced, and a read-only file stays read-only.
+  const std::string target = beside::ResolvedTarget(fsName);
   struct stat old {};
-  bool existed = false;
-  if (::stat(target.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0) return AtomicWriteStatus::CannotCreate;
-    existed = true;
-  } else if (errno != ENOENT) {
-    return AtomicWriteStatus::CannotCreate;
-  }
+  const beside::TargetKind kind = beside::KindOf(target, old);
+  if (kind == beside::TargetKind::Refused) return AtomicWriteStatus::CannotCreate;
+  const bool existed = kind == beside::TargetKind::Replaceable;
 
-  const std::string folder = FolderPartOf(target);
+  const std::string folder = beside::FolderPartOf(target);
   if (StepFails(AtomicWriteStep::Create)) return AtomicWriteStatus::CannotCreate;
   std::string tempPath;
-  int fd = CreateTempBeside(folder, tempPath);
+  int fd = beside::CreateNewBeside(folder, tempPath);
   if (fd < 0) return AtomicWriteStatus::CannotCreate;
 
   if (existed) {

@@ -1,0 +1,51 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/file_beside.h"
+
+namespace platform::beside {
+
+namespace {
+
+// One counter for every new file of the process, so that no two of its
+// threads try the same name.
+std::atomic<unsigned> gCounter{0};
+
+}  // namespace
+
+std::string ResolvedTarget(const std::string& fsPath) {
+  struct stat st {};
+  if (::lstat(fsPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fsPath;
+  char* resolved = ::realpath(fsPath.c_str(), nullptr);
+  if (resolved == nullptr) return fsPath;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+std::string FolderPartOf(const std::string& fsPath) {
+  const auto slash = fsPath.rfind('/');
+  return slash == std::string::npos ? std::string() : fsPath.substr(0, slash + 1);
+}
+
+TargetKind KindOf(const std::string& target, struct stat& old) {
+  if (::stat(target.c_str(), &old) == 0)
+    return S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) == 0 ? TargetKind::Replaceable : TargetKind::Refused;
+  return errno == ENOENT ? TargetKind::Missing : TargetKind::Refused;
+}
+
+int CreateNewBeside(const std::string& folder, std::string& path) {
+  const std::string pid = std::to_string(::getpid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = folder + ".tessaro-" + pid + "-" + std::to_string(gCounter.fetch_add(1)) + ".tmp";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace platform::beside
