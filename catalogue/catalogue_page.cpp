@@ -9,6 +9,7 @@
 #include "catalogue/byte_words.h"
 #include "catalogue/page_files.h"
 #include "platform/atomic_file.h"
+#include "platform/fs_path.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ constexpr std::string_view kGeneratorMark = "<meta name=\"generator\" content=\"
 // Written under a temporary name beside it and renamed, so that a page in
 // the folder is always whole.
 bool WriteWhole(const std::filesystem::path& path, std::span<const std::string_view> pieces) {
-  const std::u8string utf8 = path.u8string();
-  return platform::WriteFsFileAtomically(std::string(utf8.begin(), utf8.end()), pieces,
+  return platform::WriteFsFileAtomically(platform::FsNameOf(path), pieces,
                                          platform::AtomicFlush::RenameOnly) == platform::AtomicWriteStatus::Written;
 }
 
@@ -52,7 +52,7 @@ void AppendJsonForScriptElement(std::string& out, std::string_view json) {
 }  // namespace
 
 bool CatalogueFolderIsFree(const std::string& dir) {
-  const std::filesystem::path page = std::filesystem::path(dir) / "index.html";
+  const std::filesystem::path page = platform::FsPath(dir) / "index.html";
   std::error_code error;
   if (!std::filesystem::exists(page, error)) return true;  // also no folder yet
   std::ifstream in(page, std::ios::binary);
@@ -105,11 +105,12 @@ std::vector<std::string> WriteCataloguePage(const std::string& dir, std::span<co
   }
   page.push_back(html.substr(at));
   std::vector<std::string> failures;
-  const std::filesystem::path folder(dir);
+  const std::filesystem::path folder = platform::FsPath(dir);
   const std::string_view script = page_files::kCatalogueJs, style = page_files::kCatalogueCss;
   const std::pair<const char*, std::span<const std::string_view>> files[] = {
       {"index.html", page}, {"catalogue.js", {&script, 1}}, {"catalogue.css", {&style, 1}}};
   for (const auto& [name, pieces] : files)
-    if (!WriteWhole(folder / name, pieces)) failures.push_back((folder / name).string() + ": cannot be written");
+    if (!WriteWhole(folder / name, pieces))
+      failures.push_back(platform::FsNameOf(folder / name) + ": cannot be written");
   return failures;
 }

@@ -9,6 +9,7 @@
 
 #include "catalogue/picture_bundle.h"
 #include "platform/codepage.h"
+#include "platform/fs_path.h"
 #include "preview/block_preview.h"
 #include "preview/svg_writer.h"
 
@@ -41,10 +42,6 @@ constexpr std::size_t kPendingBytes = std::size_t{32} << 10;
 // one path the pictures take less than half the bytes.
 constexpr TSvgOptions kCardPicture{2, true};
 
-std::string FsName(const std::filesystem::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-}
 
 // Runs work(0), ..., work(count - 1) on up to threads threads.
 template <class TWork>
@@ -102,15 +99,15 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
 
 TCataloguePictures::TCataloguePictures(std::string dir) : dir_(std::move(dir)) {}
 
-std::string TCataloguePictures::FsPath(int bundle) const {
-  return FsName(std::filesystem::path(dir_) / PictureBundlePath(bundle));
+std::string TCataloguePictures::BundleFsName(int bundle) const {
+  return platform::FsNameOf(platform::FsPath(dir_) / PictureBundlePath(bundle));
 }
 
 void TCataloguePictures::ClaimPresent(unsigned threads) {
   OnThreads(bundles_.size(), threads, [&](std::size_t b) {
     const int bundle = static_cast<int>(b);
     std::vector<std::string_view> fingerprints;
-    const std::optional<std::string> text = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(bundle));
+    const std::optional<std::string> text = WholeFile(platform::FsPath(dir_) / PictureBundlePath(bundle));
     if (!text || !ParsePictureBundle(*text, bundle, fingerprints)) return;
     TBundle& held = bundles_[b];
     std::scoped_lock lock(held.ClaimsMutex, held.FileMutex);
@@ -168,15 +165,15 @@ bool TCataloguePictures::Begin(int b, std::vector<std::string>& failures) {
   std::optional<std::string> start;
   if (bundle.Trusted) {
     std::vector<std::string_view> fingerprints;
-    start = WholeFile(std::filesystem::path(dir_) / PictureBundlePath(b));
+    start = WholeFile(platform::FsPath(dir_) / PictureBundlePath(b));
     if (start && ParsePictureBundle(*start, b, fingerprints)) {
       start->resize(start->size() - kPictureBundleTail.size());
     } else {
-      failures.push_back(FsPath(b) + ": was damaged or removed; its pictures are drawn again by the next run");
+      failures.push_back(BundleFsName(b) + ": was damaged or removed; its pictures are drawn again by the next run");
       start.reset();
     }
   }
-  if (!bundle.File.Open(FsPath(b)) || !bundle.File.Append(start ? *start : kPictureBundleHead)) {
+  if (!bundle.File.Open(BundleFsName(b)) || !bundle.File.Append(start ? *start : kPictureBundleHead)) {
     Fail(b, failures);
     return false;
   }
@@ -195,7 +192,7 @@ void TCataloguePictures::Fail(int b, std::vector<std::string>& failures) {
   bundle.File.Discard();
   bundle.Pending = {};
   bundle.Failed = true;
-  failures.push_back(FsPath(b) + ": the block pictures cannot be written");
+  failures.push_back(BundleFsName(b) + ": the block pictures cannot be written");
 }
 
 std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {

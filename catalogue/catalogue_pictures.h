@@ -66,7 +66,7 @@ class TCataloguePictures {
   bool Flush(TBundle& bundle);
   // With the bundle's file mutex held: its passing file removed, and it told.
   void Fail(int bundle, std::vector<std::string>& failures);
-  std::string FsPath(int bundle) const;
+  std::string BundleFsName(int bundle) const;
 
   std::string dir_;
   std::array<TBundle, 256> bundles_;

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::error_code error;
-    const std::filesystem::path pictureFolder = std::filesystem::path(options.CatalogueDir) / "pictures";
+    const std::filesystem::path pictureFolder = PathFromUtf8(options.CatalogueDir) / "pictures";
     std::filesystem::create_directories(pictureFolder, error);
     if (!std::filesystem::is_directory(pictureFolder, error)) {
       Warn(options.CatalogueDir + ": the catalogue folder cannot be created");

@@ -1,6 +1,7 @@
 #include "cli/picture_names.h"
 
 #include "app/picture_name.h"
+#include "platform/fs_path.h"
 
 std::string SafeNamePart(std::string_view cp932, std::size_t maxBytes) { return PictureNamePart(cp932, maxBytes); }
 
@@ -9,11 +10,6 @@ std::string PictureFileName(std::string_view drawingFileNameCp932, std::size_t i
   return BlockPictureFileName(drawingFileNameCp932, itemIndex, defIndex, blockNameCp932);
 }
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+std::filesystem::path PathFromUtf8(std::string_view utf8) { return platform::FsPath(utf8); }
 
-std::string Utf8OfPath(const std::filesystem::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-}
+std::string Utf8OfPath(const std::filesystem::path& path) { return platform::FsNameOf(path); }

@@ -199,11 +199,14 @@ TEST(CataloguePage, ThePageFromPiecesIsThePageFromTheWholeData) {
   const TJsonPieces pieces = CatalogueJsonPieces(catalogue, true, "x", 8);
   ASSERT_GT(pieces.Pieces.size(), 4u);
   const fx::TempFolder folder;
-  const std::filesystem::path whole = folder / "whole", parts = folder / "parts";
+  // The page's folder of a Japanese name takes it under that very name.
+  const std::filesystem::path whole = folder / "whole", parts = folder / fx::Utf8Path("部品カタログ");
   std::filesystem::create_directories(whole);
   std::filesystem::create_directories(parts);
   EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(whole), pieces.Joined(), "{\"k\":\"<&>\"}").empty());
   EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(parts), pieces.Views(), "{\"k\":\"<&>\"}").empty());
+  EXPECT_TRUE(CatalogueFolderIsFree(fx::Utf8Of(parts)));  // it holds this program's page
+  EXPECT_EQ(fx::NamesIn(folder.Path()), (std::vector<std::string>{"whole", "部品カタログ"}));
   const std::string page = fx::ReadFileBytes(parts / "index.html");
   EXPECT_EQ(page, fx::ReadFileBytes(whole / "index.html"));
   EXPECT_EQ(page.find("</script>.jww"), std::string::npos);

@@ -107,6 +107,20 @@ TEST_F(CataloguePicturesTest, EachContentIsClaimedOnceAndWrittenWholeAfterWhatTh
   EXPECT_EQ(fixtures::ReadFileBytes(folder_ / PictureBundlePath(0xf3)), untouched);
 }
 
+// A catalogue folder of a Japanese name (its file-system name, UTF-8) takes
+// its bundles under that very name, not one read in another code page.
+TEST_F(CataloguePicturesTest, AFolderOfAJapaneseNameTakesItsBundles) {
+  const fs::path japanese = folder_ / fixtures::Utf8Path("部品カタログ");
+  fs::create_directories(japanese / "pictures");
+  TCataloguePictures pictures(fixtures::Utf8Of(japanese));
+  pictures.ClaimPresent(2);
+  Draw(pictures, Fingerprint(0x0a, 1), Svg(1));
+  EXPECT_TRUE(pictures.WriteBundles(2).empty());
+  EXPECT_TRUE(failures_.empty());
+  EXPECT_EQ(Held(japanese).size(), 1u);
+  EXPECT_EQ(fixtures::NamesIn(folder_.Path()), (std::vector<std::string>{"pictures", "部品カタログ"}));
+}
+
 // Readers on several threads meeting the same contents: each is drawn once,
 // and the bundles hold them all whatever the order they came in.
 TEST_F(CataloguePicturesTest, ReadersOnThreadsDrawEachContentOnce) {
