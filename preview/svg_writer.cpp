@@ -22,6 +22,11 @@ constexpr double kMarginShare = 0.04;
 // A point's mark and a text without a height, in pixels.
 constexpr double kMarkRadius = 2;
 constexpr double kFallbackFontSize = 10;
+// A compact picture leaves out a text less than a pixel high at the
+// picture's own size: the page never shows a picture larger than that, so
+// such a text could not be seen (the window's preview leaves out texts
+// under four pixels on the screen for the same reason).
+constexpr double kSmallestCompactTextPixels = 1;
 // The points of all arcs of one picture together, at most (beyond it they
 // are flattened more coarsely).
 constexpr std::size_t kMostArcPoints = 1000000;
@@ -223,7 +228,18 @@ void EmptySvg(std::string& out, std::string_view title, std::string_view note) {
 // the drawing's does without relying on textLength, which common renderers
 // ignore. Spaces and control characters take their cell and draw nothing;
 // a text of nothing but those is left out.
+// The size of a text's glyphs in the picture's pixels.
+double FontSize(const TView& view, const TPreviewText& t) {
+  return t.Height > 0 ? t.Height * view.Scale : kFallbackFontSize;
+}
+
+// Whether a text may be drawn at all (see kSmallestCompactTextPixels).
+bool Visible(const TView& view, const TPreviewText& t) {
+  return !view.Compact || !(FontSize(view, t) < kSmallestCompactTextPixels);
+}
+
 void Text(TSvgBytes& out, const TView& view, const TPreviewText& t) {
+  if (!Visible(view, t)) return;
   // The cells gather in a list the thread keeps, as the pictures of a
   // catalogue hold a great many texts.
   thread_local std::vector<TTextCell> cells;
@@ -231,7 +247,7 @@ void Text(TSvgBytes& out, const TView& view, const TPreviewText& t) {
   const std::string_view text = t.Cp932;
   const auto glyphOf = [&](const TTextCell& cell) { return SvgGlyph(text.substr(cell.Byte, cell.Bytes)); };
   if (std::all_of(cells.begin(), cells.end(), [&](const TTextCell& cell) { return glyphOf(cell).empty(); })) return;
-  const double fontSize = t.Height > 0 ? t.Height * view.Scale : kFallbackFontSize;
+  const double fontSize = FontSize(view, t);
   // The cells may be squeezed into a run shorter than the widths give.
   const double squeeze = !(t.Width > 0) ? 1 : cells[0].Width * 2 / (t.Width * static_cast<double>(cells[0].Bytes));
   double across = t.Width * squeeze * view.Scale / fontSize;
@@ -341,13 +357,15 @@ void Picture(TSvgBytes& out, const TBlockPreview& preview, std::string_view titl
     out += options.Compact ? "\"/>\n" : "\" vector-effect=\"non-scaling-stroke\"/>\n";
   }
   out += "</g>\n";
-  if (options.Compact && !preview.Texts.empty()) {
+  const bool textGroup = options.Compact && std::any_of(preview.Texts.begin(), preview.Texts.end(),
+                                                        [&](const TPreviewText& t) { return Visible(view, t); });
+  if (textGroup) {
     out += "<g font-family=\"";
     out += kCompactTextFonts;
     out += "\">\n";
   }
   for (const TPreviewText& t : preview.Texts) Text(out, view, t);
-  if (options.Compact && !preview.Texts.empty()) out += "</g>\n";
+  if (textGroup) out += "</g>\n";
   out += "</svg>\n";
 }
 

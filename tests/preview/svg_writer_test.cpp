@@ -180,6 +180,18 @@ TEST(BlockPreviewSvg, ACompactPictureJoinsTheLinesOfAColourIntoOnePath) {
   EXPECT_EQ(Occurrences(level, "<text "), 2u);
   EXPECT_EQ(Occurrences(level, "rotate("), 1u);
   EXPECT_EQ(XmlProblem(level), "") << level;
+  // A text less than a pixel high in the picture (a unit is about 47 pixels
+  // here) is left out, and a picture of no other text names no fonts;
+  // the full picture keeps it.
+  TBlockPreview small = p;
+  small.Texts = {{{4, 4}, 0, 0.02, 0.02, 0.04, "\x83\x68", 0}};
+  const std::string unseen = BlockPreviewSvg(small, "C", options);
+  EXPECT_EQ(Occurrences(unseen, "<text "), 0u) << unseen;
+  EXPECT_EQ(Occurrences(unseen, "font-family"), 0u) << unseen;
+  EXPECT_EQ(XmlProblem(unseen), "") << unseen;
+  small.Texts.push_back({{4, 4}, 0, 0.03, 0.03, 0.06, "\x83\x41", 0});  // 1.4 pixels: drawn
+  EXPECT_EQ(Occurrences(BlockPreviewSvg(small, "C", options), "<text "), 1u);
+  EXPECT_EQ(Occurrences(BlockPreviewSvg(small, "C"), "<text "), 2u);
 }
 
 // Many colours (more than a drawing's pen colours): still one path each, in
