@@ -38,9 +38,10 @@ void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
 constexpr std::size_t kPendingBytes = std::size_t{32} << 10;
 
 // A card shows its picture at most at the picture's own size: positions to
-// a hundredth of a pixel draw the same, and with the lines of one colour in
-// one path the pictures take less than half the bytes.
-constexpr TSvgOptions kCardPicture{2, true};
+// a tenth of a pixel draw the same (a line's end within a twentieth of a
+// pixel), and with the lines of one colour in one path the pictures take
+// less than half the bytes.
+constexpr TSvgOptions kCardPicture{1, true};
 
 
 // Runs work(0), ..., work(count - 1) on up to threads threads.
