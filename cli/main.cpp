@@ -16,10 +16,10 @@
 #include "cli/console.h"
 #include "cli/index_run.h"
 #include "cli/parallel_read.h"
-#include "cli/picture_names.h"
 #include "cli/report_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/fs_path.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 #include "support/control_characters.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   request.Tree = options.Tree;
   if (!options.SvgDir.empty()) {
     std::error_code error;
-    const std::filesystem::path svgDir = PathFromUtf8(options.SvgDir);
+    const std::filesystem::path svgDir = platform::FsPath(options.SvgDir);
     std::filesystem::create_directories(svgDir, error);
     if (!std::filesystem::is_directory(svgDir, error)) {
       Warn(options.SvgDir + ": the picture folder cannot be created");
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::error_code error;
-    const std::filesystem::path pictureFolder = PathFromUtf8(options.CatalogueDir) / "pictures";
+    const std::filesystem::path pictureFolder = platform::FsPath(options.CatalogueDir) / "pictures";
     std::filesystem::create_directories(pictureFolder, error);
     if (!std::filesystem::is_directory(pictureFolder, error)) {
       Warn(options.CatalogueDir + ": the catalogue folder cannot be created");

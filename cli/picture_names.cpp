@@ -1,7 +1,6 @@
 #include "cli/picture_names.h"
 
 #include "app/picture_name.h"
-#include "platform/fs_path.h"
 
 std::string SafeNamePart(std::string_view cp932, std::size_t maxBytes) { return PictureNamePart(cp932, maxBytes); }
 
@@ -9,7 +8,3 @@ std::string PictureFileName(std::string_view drawingFileNameCp932, std::size_t i
                             std::string_view blockNameCp932) {
   return BlockPictureFileName(drawingFileNameCp932, itemIndex, defIndex, blockNameCp932);
 }
-
-std::filesystem::path PathFromUtf8(std::string_view utf8) { return platform::FsPath(utf8); }
-
-std::string Utf8OfPath(const std::filesystem::path& path) { return platform::FsNameOf(path); }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,10 +20,3 @@ std::string PictureFileName(std::string_view drawingFileNameCp932, std::size_t i
 // A name as a file-name part: UTF-8 from CP932, unsafe characters replaced,
 // at most maxBytes bytes.
 std::string SafeNamePart(std::string_view cp932, std::size_t maxBytes);
-
-// A file-system path from its UTF-8 name, and a path's UTF-8 name. The
-// narrow std::filesystem forms would read and write the ANSI code page on
-// Windows; these convert UTF-8 to and from UTF-16 there (and keep the bytes
-// on Linux).
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-std::string Utf8OfPath(const std::filesystem::path& path);
