@@ -15,7 +15,10 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 # The catalogue page's browser test is one of them; it is registered only
 # when Chromium, its driver and Selenium are installed.
-if ! ctest --test-dir build -N -R '^catalogue_page$' | grep -q catalogue_page; then
+# (The list is taken whole first: with pipefail, grep -q leaving early would
+# fail the pipe whenever ctest is still writing.)
+registered=$(ctest --test-dir build -N -R '^catalogue_page$')
+if [[ "$registered" != *"catalogue_page"* ]]; then
   echo "test.sh: the catalogue page's browser test needs chromium, chromium-driver and python3-selenium" \
        "(scripts/install-deps.sh)" >&2
   exit 1
