@@ -181,9 +181,15 @@ void ListJson(std::vector<std::string>& pieces, const std::vector<TItem>& items,
     // of bytes per unit of weight), so that its text seldom moves as it grows.
     std::size_t sliceWeight = 0;
     for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) sliceWeight += weight(items[i]);
-    texts[k].reserve(sliceWeight * 128);
-    TJsonText json(texts[k]);
+    // Made in a string of the thread's own and moved into its place once
+    // whole: the slices' strings lie side by side in texts, and appending to
+    // them there made every thread wait for the cache line its neighbour
+    // was writing (15 threads were only three times as quick as one).
+    std::string text;
+    text.reserve(sliceWeight * 128);
+    TJsonText json(text);
     for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) write(json, items[i]);
+    texts[k] = std::move(text);
   };
   std::vector<std::thread> workers;
   for (std::size_t k = 1; k < texts.size(); ++k) workers.emplace_back(slice, k);
