@@ -1,8 +1,11 @@
 #include "catalogue/catalogue_data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "catalogue/json_string.h"
 #include "catalogue/picture_bundle.h"
@@ -159,56 +162,94 @@ void CardJson(TJsonText& json, const TCatalogueCard& card, bool withPictures) {
   json.Close(']').Close('}');
 }
 
-// The values of a list, comma-separated, appended to pieces: written in
-// slices of about equal weight on up to threads threads and kept as they
-// are, a comma between two, so the text is the same for any number of
-// threads and the slices of a large catalogue are never copied into one.
-template <class TItem, class TWeight, class TWrite>
-void ListJson(std::vector<std::string>& pieces, const std::vector<TItem>& items, unsigned threads, TWeight weight,
-              TWrite write) {
-  std::size_t total = 0;
-  for (const TItem& item : items) total += weight(item);
-  const std::size_t slices = std::max<std::size_t>(1, std::min<std::size_t>(threads, items.size()));
-  std::vector<std::size_t> bounds{0};
-  for (std::size_t i = 0, sum = 0; i < items.size() && bounds.size() < slices; ++i) {
-    sum += weight(items[i]);
-    if (sum * slices >= total * bounds.size()) bounds.push_back(i + 1);
+// The slices of the lists of a document: each writes a run of a list's
+// values, comma-separated, into a text of its own.
+class TJsonSlices {
+ public:
+  // Cuts items into up to parts slices of about equal weight, each to be
+  // written by write(json, item).
+  template <class TItem, class TWeight, class TWrite>
+  void AddList(const std::vector<TItem>& items, unsigned parts, TWeight weight, TWrite write) {
+    std::size_t total = 0;
+    for (const TItem& item : items) total += weight(item);
+    const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(parts, items.size()));
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t i = 0, sum = 0; i < items.size() && bounds.size() < count; ++i) {
+      sum += weight(items[i]);
+      if (sum * count >= total * bounds.size()) bounds.push_back(i + 1);
+    }
+    bounds.push_back(items.size());
+    lists_.back().First = slices_.size();
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      const std::size_t from = bounds[k], to = bounds[k + 1];
+      slices_.push_back([&items, weight, write, from, to](std::string& text) {
+        // Room for about what the slice takes (a value of a list is some
+        // tens of bytes per unit of weight), so that its text seldom moves
+        // as it grows.
+        std::size_t sliceWeight = 0;
+        for (std::size_t i = from; i < to; ++i) sliceWeight += weight(items[i]);
+        text.reserve(sliceWeight * 128);
+        TJsonText json(text);
+        for (std::size_t i = from; i < to; ++i) write(json, items[i]);
+      });
+    }
+    lists_.back().End = slices_.size();
   }
-  bounds.push_back(items.size());
-  std::vector<std::string> texts(bounds.size() - 1);
-  const auto slice = [&](std::size_t k) {
-    // Room for about what the slice takes (a value of a list is some tens
-    // of bytes per unit of weight), so that its text seldom moves as it grows.
-    std::size_t sliceWeight = 0;
-    for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) sliceWeight += weight(items[i]);
-    // Made in a string of the thread's own and moved into its place once
-    // whole: the slices' strings lie side by side in texts, and appending to
-    // them there made every thread wait for the cache line its neighbour
-    // was writing (15 threads were only three times as quick as one).
-    std::string text;
-    text.reserve(sliceWeight * 128);
-    TJsonText json(text);
-    for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) write(json, items[i]);
-    texts[k] = std::move(text);
-  };
-  std::vector<std::thread> workers;
-  for (std::size_t k = 1; k < texts.size(); ++k) workers.emplace_back(slice, k);
-  slice(0);
-  for (std::thread& w : workers) w.join();
-  bool first = true;
-  for (std::string& text : texts) {
-    if (text.empty()) continue;
-    if (!first) pieces.emplace_back(",");
-    pieces.push_back(std::move(text));
-    first = false;
-  }
-}
+  // The document's own text before the next list (or, last, after them all).
+  void AddText(std::string text) { lists_.push_back({std::move(text), 0, 0}); }
 
-// Moves the text written so far into pieces and starts an empty one.
-void EndPiece(std::vector<std::string>& pieces, std::string& text) {
-  pieces.push_back(std::move(text));
-  text.clear();
-}
+  // Writes every slice, on up to threads threads (so the text is the same
+  // for any number), each looked over for markup characters by the thread
+  // that wrote it, and gives the pieces in order: the texts between the
+  // lists, and the slices of a list with a comma between two.
+  TJsonPieces Pieces(unsigned threads) {
+    std::vector<std::string> texts(slices_.size());
+    std::vector<char> markupFree(slices_.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < slices_.size();) {
+        // Made in a string of the thread's own and moved into its place once
+        // whole: the slices' strings lie side by side in texts, and appending
+        // to them there made every thread wait for the cache line its
+        // neighbour was writing (15 threads were only three times as quick
+        // as one).
+        std::string text;
+        slices_[i](text);
+        markupFree[i] = HoldsMarkupCharacter(text) ? 0 : 1;
+        texts[i] = std::move(text);
+      }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < std::min<std::size_t>(std::max(threads, 1u), slices_.size()); ++t)
+      workers.emplace_back(run);
+    run();
+    for (std::thread& w : workers) w.join();
+    TJsonPieces result;
+    const auto add = [&](std::string text, bool free) {
+      result.Pieces.push_back(std::move(text));
+      result.MarkupFree.push_back(free ? 1 : 0);
+    };
+    for (TList& list : lists_) {
+      add(std::move(list.Before), !HoldsMarkupCharacter(list.Before));
+      bool first = true;
+      for (std::size_t i = list.First; i < list.End; ++i) {
+        if (texts[i].empty()) continue;
+        if (!first) add(",", true);
+        add(std::move(texts[i]), markupFree[i] != 0);
+        first = false;
+      }
+    }
+    return result;
+  }
+
+ private:
+  struct TList {
+    std::string Before;              // the document's text before the list
+    std::size_t First = 0, End = 0;  // its slices in slices_
+  };
+  std::vector<TList> lists_;
+  std::vector<std::function<void(std::string&)>> slices_;
+};
 
 }  // namespace
 
@@ -225,26 +266,25 @@ std::vector<std::string_view> TJsonPieces::Views() const { return {Pieces.begin(
 
 TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
                                 unsigned threads) {
-  TJsonPieces result;
-  std::vector<std::string>& pieces = result.Pieces;
+  TJsonSlices slices;
   std::string text;  // the document's own parts between the lists
   TJsonText json(text);
   json.Open('{').Key("format").Number(1).Key("generator").Value(generator);
   json.Key("drawings").Open('[');
-  EndPiece(pieces, text);
-  ListJson(
-      pieces, catalogue.Drawings(), threads, [](const TCatalogueDrawing&) { return std::size_t{1}; },
+  slices.AddText(std::exchange(text, {}));
+  slices.AddList(
+      catalogue.Drawings(), threads, [](const TCatalogueDrawing&) { return std::size_t{1}; },
       [](TJsonText& part, const TCatalogueDrawing& d) { DrawingJson(part, d); });
   json.Close(']').Key("blocks").Open('[');
-  EndPiece(pieces, text);
-  ListJson(
-      pieces, catalogue.Cards(), threads,
+  slices.AddText(std::exchange(text, {}));
+  slices.AddList(
+      catalogue.Cards(), threads,
       [](const TCatalogueCard& card) { return 1 + card.Variants.size() + card.Sites.size(); },
-      [&](TJsonText& part, const TCatalogueCard& card) { CardJson(part, card, withPictures); });
+      [withPictures](TJsonText& part, const TCatalogueCard& card) { CardJson(part, card, withPictures); });
   json.Close(']').Close('}');
   text += '\n';
-  EndPiece(pieces, text);
-  return result;
+  slices.AddText(std::exchange(text, {}));
+  return slices.Pieces(threads);
 }
 
 std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator,

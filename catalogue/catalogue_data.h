@@ -94,6 +94,9 @@ std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const 
 // copied it into fresh memory once more before it was written.
 struct TJsonPieces {
   std::vector<std::string> Pieces;
+  // Per piece: 1 when it holds none of '<', '>' and '&' (see
+  // HoldsMarkupCharacter), found by the thread that made it.
+  std::vector<char> MarkupFree;
   std::string Joined() const;
   std::vector<std::string_view> Views() const;
 };

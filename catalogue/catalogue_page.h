@@ -5,10 +5,13 @@
 // sorts and filters them, and draws only the cards in view.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "catalogue/catalogue_data.h"
 
 // The catalogue's JSON made safe inside a <script type="application/json">
 // element: '<', '>' and '&' written as \u escapes, so no text of a drawing
@@ -26,6 +29,9 @@ bool CatalogueFolderIsFree(const std::string& dir);
 // Returns one message per file that could not be written.
 std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson,
                                             std::string_view findKeyTableJson);
-// The same with the catalogue's JSON in pieces (see TJsonPieces), in order.
-std::vector<std::string> WriteCataloguePage(const std::string& dir, std::span<const std::string_view> catalogueJson,
-                                            std::string_view findKeyTableJson);
+// The same with the catalogue's JSON in pieces, in order. The page is
+// written while what beforeShown waits for (the pictures' bundles, say) is
+// ended, and named index.html only after it returns.
+std::vector<std::string> WriteCataloguePage(const std::string& dir, const TJsonPieces& catalogueJson,
+                                            std::string_view findKeyTableJson,
+                                            const std::function<void()>& beforeShown = {});

@@ -49,3 +49,20 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   }
   out += '"';
 }
+
+// Spans without one are passed eight bytes at a time, as the catalogue of a
+// large library is megabytes long and holds few of them.
+const char* NextMarkupCharacter(const char* from, const char* end) {
+  while (end - from >= 8) {
+    const std::uint64_t w = byte_words::Load(from);
+    if (byte_words::Any(w, '<') || byte_words::Any(w, '>') || byte_words::Any(w, '&')) break;
+    from += 8;
+  }
+  while (from != end && *from != '<' && *from != '>' && *from != '&') ++from;
+  return from;
+}
+
+bool HoldsMarkupCharacter(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  return NextMarkupCharacter(text.data(), end) != end;
+}

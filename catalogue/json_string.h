@@ -10,3 +10,9 @@
 // escaped, everything else as it is. The result is a JavaScript string
 // literal as well.
 void AppendJsonString(std::string& out, std::string_view utf8);
+
+// The first '<', '>' or '&' in [from, end), or end: the characters that a
+// JSON text inside an HTML script element must not show as they are.
+const char* NextMarkupCharacter(const char* from, const char* end);
+// Whether text holds one of them.
+bool HoldsMarkupCharacter(std::string_view text);

@@ -214,20 +214,23 @@ int main(int argc, char** argv) {
 
   if (request.Catalogue) {
     // The pictures' bundles, written while the drawings were read, are ended
-    // while the data is made, and before the page that loads them.
+    // while the data is made and the page written; the page takes its name
+    // only once they are whole, so that it never shows a picture missing.
     const unsigned threads = static_cast<unsigned>(options.Jobs);
+    TCataloguePictures* const drawn = request.Pictures;
     std::future<std::vector<std::string>> bundlesWritten;
-    if (request.Pictures != nullptr)
-      bundlesWritten = std::async(std::launch::async, [&] { return pictures->WriteBundles(threads); });
+    if (drawn != nullptr)
+      bundlesWritten = std::async(std::launch::async, [drawn, threads] { return drawn->WriteBundles(threads); });
     const TJsonPieces json = CatalogueJsonPieces(catalogue, !options.CatalogueDir.empty(),
                                                  std::string("tessaro-cli ") + TESSARO_VERSION, threads);
     const std::vector<std::string_view> jsonPieces = json.Views();
-    if (bundlesWritten.valid()) {
+    const auto bundlesEnded = [&] {
+      if (!bundlesWritten.valid()) return;
       for (const std::string& failure : bundlesWritten.get()) {
         Warn(failure);
         allLoaded = false;
       }
-    }
+    };
     // The catalogue is hundreds of thousands of small strings (names,
     // fingerprints, paths) whose freeing took longer than writing the page,
     // even on a thread of its own; the run ends after the page, and the
@@ -236,11 +239,13 @@ int main(int argc, char** argv) {
     request.Pictures = nullptr;
     LeaveToTheEndOfTheRun(std::move(catalogue), std::move(pictures));
     if (!options.CatalogueDir.empty()) {
-      for (const std::string& failure : WriteCataloguePage(options.CatalogueDir, jsonPieces, findKeyTable.get())) {
+      for (const std::string& failure :
+           WriteCataloguePage(options.CatalogueDir, json, findKeyTable.get(), bundlesEnded)) {
         Warn(failure);
         allLoaded = false;
       }
     }
+    bundlesEnded();  // none without a page
     if (!catalogueJsonPath.empty() &&
         platform::WriteFileAtomically(catalogueJsonPath, jsonPieces) != platform::AtomicWriteStatus::Written) {
       Warn(options.CatalogueJson + ": cannot be written");

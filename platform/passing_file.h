@@ -14,6 +14,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ class TPassingFile {
   // Appends the bytes; false when they could not all be written (the
   // passing file stays, to be discarded).
   bool Append(std::string_view bytes);
+  // The same for pieces, appended in order with the file opened once.
+  bool Append(std::span<const std::string_view> pieces);
   // Renames the passing file over the target; false when that fails, and
   // then the passing file is removed.
   bool Commit();

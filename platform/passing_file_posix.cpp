@@ -48,17 +48,21 @@ bool TPassingFile::Open(const std::string& fsPath) {
   return true;
 }
 
-bool TPassingFile::Append(std::string_view bytes) {
+bool TPassingFile::Append(std::string_view bytes) { return Append(std::span<const std::string_view>(&bytes, 1)); }
+
+bool TPassingFile::Append(std::span<const std::string_view> pieces) {
   if (!IsOpen() || StepFails(PassingFileStep::Append)) return false;
   // The passing file is this object's own: a link put in its place is not followed.
   const int fd = ::open(passing_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   bool written = true;
-  while (written && !bytes.empty()) {
-    const ssize_t r = ::write(fd, bytes.data(), bytes.size());
-    if (r < 0 && errno == EINTR) continue;
-    written = r > 0;
-    if (written) bytes.remove_prefix(static_cast<std::size_t>(r));
+  for (std::string_view bytes : pieces) {
+    while (written && !bytes.empty()) {
+      const ssize_t r = ::write(fd, bytes.data(), bytes.size());
+      if (r < 0 && errno == EINTR) continue;
+      written = r > 0;
+      if (written) bytes.remove_prefix(static_cast<std::size_t>(r));
+    }
   }
   return ::close(fd) == 0 && written;
 }

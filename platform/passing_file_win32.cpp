@@ -48,18 +48,22 @@ bool TPassingFile::Open(const std::string& fsPath) {
   return true;
 }
 
-bool TPassingFile::Append(std::string_view bytes) {
+bool TPassingFile::Append(std::string_view bytes) { return Append(std::span<const std::string_view>(&bytes, 1)); }
+
+bool TPassingFile::Append(std::span<const std::string_view> pieces) {
   std::wstring passing;
   if (!IsOpen() || StepFails(PassingFileStep::Append) || !Utf8ToWide(passing_, passing)) return false;
   HANDLE h =
       ::CreateFileW(passing.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool written = true;
-  while (written && !bytes.empty()) {
-    const DWORD ask = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
-    DWORD done = 0;
-    written = ::WriteFile(h, bytes.data(), ask, &done, nullptr) && done != 0;
-    if (written) bytes.remove_prefix(done);
+  for (std::string_view bytes : pieces) {
+    while (written && !bytes.empty()) {
+      const DWORD ask = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+      DWORD done = 0;
+      written = ::WriteFile(h, bytes.data(), ask, &done, nullptr) && done != 0;
+      if (written) bytes.remove_prefix(done);
+    }
   }
   return ::CloseHandle(h) != 0 && written;
 }

@@ -194,8 +194,11 @@ TEST(CataloguePage, JsonInsideTheScriptElementCannotEndItAndReadsTheSame) {
 TEST(CataloguePage, ThePageFromPiecesIsThePageFromTheWholeData) {
   TCatalogue catalogue;
   for (int d = 0; d < 30; ++d)
-    catalogue.Add({"/lib/" + std::to_string(d) + (d == 17 ? "</script>.jww" : ".jww"), std::to_string(d) + ".jww",
-                   true, 0, {Def(0, d == 23 ? "a&b<c>" : "part " + std::to_string(d % 7), "f" + std::to_string(d))}});
+    catalogue.Add({"/lib/" + std::to_string(d) + (d == 17 ? "</script>.jww" : ".jww"),
+                   std::to_string(d) + ".jww",
+                   true,
+                   0,
+                   {Def(0, d == 23 ? "a&b<c>" : "part " + std::to_string(d % 7), "f" + std::to_string(d))}});
   const TJsonPieces pieces = CatalogueJsonPieces(catalogue, true, "x", 8);
   ASSERT_GT(pieces.Pieces.size(), 4u);
   const fx::TempFolder folder;
@@ -204,7 +207,7 @@ TEST(CataloguePage, ThePageFromPiecesIsThePageFromTheWholeData) {
   std::filesystem::create_directories(whole);
   std::filesystem::create_directories(parts);
   EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(whole), pieces.Joined(), "{\"k\":\"<&>\"}").empty());
-  EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(parts), pieces.Views(), "{\"k\":\"<&>\"}").empty());
+  EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(parts), pieces, "{\"k\":\"<&>\"}").empty());
   EXPECT_TRUE(CatalogueFolderIsFree(fx::Utf8Of(parts)));  // it holds this program's page
   EXPECT_EQ(fx::NamesIn(folder.Path()), (std::vector<std::string>{"whole", "部品カタログ"}));
   const std::string page = fx::ReadFileBytes(parts / "index.html");
@@ -212,6 +215,25 @@ TEST(CataloguePage, ThePageFromPiecesIsThePageFromTheWholeData) {
   EXPECT_EQ(page.find("</script>.jww"), std::string::npos);
   EXPECT_EQ(page.find("a&b<c>"), std::string::npos);
   EXPECT_NE(page.find(JsonForScriptElement(pieces.Joined())), std::string::npos);
+}
+
+// The page waits for what it shows (the pictures' bundles): until the wait
+// returns, the folder holds its script and style sheet but no page.
+TEST(CataloguePage, ThePageTakesItsNameOnlyAfterTheWait) {
+  TCatalogue catalogue;
+  catalogue.Add({"/lib/a.jww", "a.jww", true, 0, {Def(0, "part", "ff")}});
+  const fx::TempFolder folder;
+  bool waited = false;
+  const auto wait = [&] {
+    waited = true;
+    EXPECT_FALSE(std::filesystem::exists(folder / "index.html"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "catalogue.js"));
+  };
+  EXPECT_TRUE(
+      WriteCataloguePage(fx::Utf8Of(folder.Path()), CatalogueJsonPieces(catalogue, true, "x"), "{}", wait).empty());
+  EXPECT_TRUE(waited);
+  EXPECT_NE(fx::ReadFileBytes(folder / "index.html").find("a.jww"), std::string::npos);
+  EXPECT_EQ(fx::NamesIn(folder.Path()), (std::vector<std::string>{"catalogue.css", "catalogue.js", "index.html"}));
 }
 
 }  // namespace

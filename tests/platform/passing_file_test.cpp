@@ -32,16 +32,19 @@ TEST_F(PassingFileTest, TheTargetChangesOnlyAtTheCommitAndThenHoldsEveryPiece) {
     ASSERT_TRUE(file.Open(target));
     ASSERT_TRUE(file.Append("first, "));
     ASSERT_TRUE(file.Append(std::string(200000, 'x')));
+    const std::string_view pieces[] = {"", ", then", " pieces"};
+    ASSERT_TRUE(file.Append(pieces));
     EXPECT_FALSE(std::filesystem::exists(folder_ / fixtures::Utf8Path("図.js")));
     ASSERT_TRUE(file.Commit());
     EXPECT_FALSE(file.IsOpen());
   }
-  EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("図.js")), "first, " + std::string(200000, 'x'));
+  const std::string first = "first, " + std::string(200000, 'x') + ", then pieces";
+  EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("図.js")), first);
   platform::TPassingFile again;
   ASSERT_TRUE(again.Open(target));
   ASSERT_TRUE(again.Append("second"));
   EXPECT_EQ(NamesIn(folder_.Path()).size(), 2u);  // the target and the passing file beside it
-  EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("図.js")), "first, " + std::string(200000, 'x'));
+  EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("図.js")), first);
   ASSERT_TRUE(again.Commit());
   EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("図.js")), "second");
   EXPECT_EQ(NamesIn(folder_.Path()), std::vector<std::string>{"図.js"});
