@@ -1,21 +1,64 @@
 #include "catalogue/catalogue_read.h"
 
+#include <new>
+#include <optional>
+#include <utility>
+
 #include "app/search_step.h"
 #include "catalogue/fingerprint.h"
+#include "platform/memory.h"
 #include "readers/block_tree.h"
 
 namespace {
+
+// How often the drawing places each of its definitions, at any depth: the
+// nodes of its block tree that name it.
+std::vector<std::int32_t> TreeNodesOf(const std::vector<TEntJwwBlockTree>& tree, std::size_t count) {
+  std::vector<std::int32_t> placed(count, 0);
+  for (const TEntJwwBlockTree& node : tree)
+    if (node.DefIndex >= 0 && static_cast<std::size_t>(node.DefIndex) < count)
+      ++placed[static_cast<std::size_t>(node.DefIndex)];
+  return placed;
+}
+
+// The same counted without the tree where that gives the tree's counts (see
+// CountPlacements); else from a tree built of the insertions alone, as the
+// loaded drawing holds none. A tree without memory for it places nothing.
+template <class TReader>
+std::vector<std::int32_t> Placements(const TReader& drawing, std::int32_t count) {
+  if (std::optional<std::vector<std::int32_t>> counted =
+          CountPlacements(drawing.Entities.Block, drawing.Entities.BlockCount, drawing.BlockDef, count))
+    return std::move(*counted);
+  std::vector<TEntJwwBlockDef> defs(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    defs[i].BlockNumber = drawing.BlockDef[i].BlockNumber;
+    defs[i].Name = drawing.BlockDef[i].Name;
+    defs[i].Entities.Block = drawing.BlockDef[i].Entities.Block;
+    defs[i].Entities.BlockCount = drawing.BlockDef[i].Entities.BlockCount;
+  }
+  std::vector<TEntJwwBlockTree> tree;
+  std::int32_t nodes = 0, used = 0;
+  try {
+    BuildBlockTree(drawing.Entities.Block, drawing.Entities.BlockCount, defs, count, tree, nodes, used);
+  } catch (const std::bad_alloc&) {
+    tree.clear();
+  }
+  std::vector<std::int32_t> placed = TreeNodesOf(tree, defs.size());
+  // Kept for reuse, the room of a large tree would stay held once per thread
+  // that ever counted one.
+  if (tree.capacity() * sizeof(TEntJwwBlockTree) >= kLargeBlockTreeBytes) {
+    tree = {};
+    defs = {};
+    platform::ReturnFreedMemory();
+  }
+  return placed;
+}
 
 template <class TReader>
 std::vector<TCatalogueDefinition> Definitions(const TReader& drawing) {
   const std::int32_t count = block_tree_detail::UsableCount(drawing.BlockDefCount, drawing.BlockDef.size());
   const std::vector<TFingerprint> fingerprints = FingerprintDefinitions(drawing);
-  std::vector<std::int32_t> placed(static_cast<std::size_t>(count), 0);
-  const std::int32_t nodes = block_tree_detail::UsableCount(drawing.BlockTreeCount, drawing.BlockTree.size());
-  for (std::int32_t k = 0; k < nodes; ++k) {
-    const std::int32_t d = drawing.BlockTree[static_cast<std::size_t>(k)].DefIndex;
-    if (d >= 0 && d < count) ++placed[static_cast<std::size_t>(d)];
-  }
+  const std::vector<std::int32_t> placed = Placements(drawing, count);
   std::vector<TCatalogueDefinition> out;
   out.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
@@ -42,10 +85,7 @@ std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwsData& drawing) 
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TIndexedDrawing& drawing) {
   const TRebuiltTree tree = RebuildBlockTree(drawing);
   const std::size_t count = drawing.Definitions.size();
-  std::vector<std::int32_t> placed(count, 0);
-  for (const TEntJwwBlockTree& node : tree.Tree)
-    if (node.DefIndex >= 0 && static_cast<std::size_t>(node.DefIndex) < count)
-      ++placed[static_cast<std::size_t>(node.DefIndex)];
+  const std::vector<std::int32_t> placed = TreeNodesOf(tree.Tree, count);
   std::vector<TCatalogueDefinition> out;
   out.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {

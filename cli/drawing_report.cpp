@@ -88,9 +88,18 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
   bool settled = false;
   const bool identified = request.Indexing && IdentityBeforeReading(item.Path, identity, settled);
   bool copyOutOfMemory = false;
+  // Pictures and fingerprints take the records of the definitions (the
+  // index keeps the fingerprints too); the tree needs only the definitions
+  // and the insertions, which the listing load keeps; the rows need only the
+  // definitions. Nothing reads the drawing's own records but its insertions.
+  const TLoadDepth depth = !request.SvgDir.empty() || request.Catalogue || request.Indexing ? TLoadDepth::Definitions
+                           : request.Tree                                                   ? TLoadDepth::Listing
+                                                                                            : TLoadDepth::Names;
   report.Outcome = ReadDrawing(
       readers, item.Kind, item.Path,
       [&](auto& reader) {
+        // The load for the definitions leaves the tree out.
+        if (request.Tree && depth == TLoadDepth::Definitions) reader.BuildBlockTree();
         report.ReaderTreeBytes = TreeBytes(reader);
         if (identified) report.ToIndex = IndexedDrawingOf(reader);
         try {
@@ -124,14 +133,7 @@ TDrawingReport ReadDrawingReport(TDrawingReaders& readers, const TWorkItem& item
         report.Blocks.push_back(std::move(name));
         return true;
       },
-      // Pictures and fingerprints take the records of the definitions (the
-      // index keeps the fingerprints too); the tree needs only the
-      // definitions and the insertions, which the listing load keeps; the
-      // rows need only the definitions. Nothing reads the drawing's own
-      // records but its insertions.
-      !request.SvgDir.empty() || request.Catalogue || request.Indexing ? TLoadDepth::Definitions
-      : request.Tree                                                    ? TLoadDepth::Listing
-                                                                        : TLoadDepth::Names);
+      depth);
   if (copyOutOfMemory) report.Outcome.TreeOutOfMemory = true;
   report.Unreadable = !report.Outcome.Probed && !platform::FileReadable(item.Path);
   if (identified) {

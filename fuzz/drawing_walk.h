@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/search_step.h"
+#include "readers/block_tree.h"
 
 namespace fuzz_detail {
 
@@ -161,14 +163,31 @@ void CheckNamesMatch(const TLoadSummary& full, const TReader& names, bool namesO
   }
 }
 
-// A load for the definitions gives what a listing gives, and the
-// definitions' records as the full load keeps them.
+// A load for the definitions gives what a listing gives but the tree, which
+// it leaves out and builds on demand as the full load's; the placements
+// counted without the tree, where they can be, are the tree's; and the
+// definitions' records are kept as the full load keeps them.
 template <class TReader>
-void CheckDefinitionsMatch(const TLoadSummary& full, const TReader& loaded, bool loadedOk) {
-  CheckListingMatches(full, loaded, loadedOk);
+void CheckDefinitionsMatch(const TLoadSummary& full, TReader& loaded, bool loadedOk) {
+  using fuzz_detail::Broken;
   TLoadSummary got;
   Summarize(loaded, loadedOk, got);
-  if (full.Records != got.Records) fuzz_detail::Broken("the definitions' records differ from the full load's");
+  if (full.Ok != got.Ok || full.FailOffset != got.FailOffset)
+    Broken("the load for the definitions ends otherwise than the full load");
+  if (full.Names != got.Names || full.Definitions != got.Definitions || full.UsedDefCount != got.UsedDefCount)
+    Broken("a definition of the load for the definitions differs from the full load's");
+  if (got.TreeCut || !got.Tree.empty()) Broken("the load for the definitions built a tree");
+  if (full.Records != got.Records) Broken("the definitions' records differ from the full load's");
+  if (const std::optional<std::vector<std::int32_t>> counted =
+          CountPlacements(loaded.Entities.Block, loaded.Entities.BlockCount, loaded.BlockDef, loaded.BlockDefCount)) {
+    std::vector<std::int32_t> nodes(counted->size(), 0);
+    for (std::size_t k = 0; k < full.Tree.size(); k += 3)
+      if (full.Tree[k] >= 0 && static_cast<std::size_t>(full.Tree[k]) < nodes.size())
+        ++nodes[static_cast<std::size_t>(full.Tree[k])];
+    if (nodes != *counted) Broken("the placements counted without the tree differ from the tree's");
+  }
+  loaded.BuildBlockTree();
+  CheckListingMatches(full, loaded, loadedOk);
 }
 
 // The input as a file, so that the loads open, view and read it as the

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "readers/jwwtype.h"
@@ -125,7 +127,8 @@ TReachedDefinitions WalkReachedDefinitions(const std::vector<TEntJwwBlock>& inse
   auto nodesOf = [&](std::int32_t blockNumber) -> std::int64_t {
     const std::int32_t d = index.Find(blockNumber);
     if (d < 0 || state[static_cast<std::size_t>(d)] == kOnChain) return 1;
-    if (state[static_cast<std::size_t>(d)] == kDone) return static_cast<std::int64_t>(size[static_cast<std::size_t>(d)]);
+    if (state[static_cast<std::size_t>(d)] == kDone)
+      return static_cast<std::int64_t>(size[static_cast<std::size_t>(d)]);
     state[static_cast<std::size_t>(d)] = kOnChain;
     size[static_cast<std::size_t>(d)] = 1;
     chain.push_back(TFrame{d, 0});
@@ -316,6 +319,107 @@ void LeaveUnmarked(TReader& reader) {
                                     block_tree_detail::UsableCount(reader.BlockDefCount, reader.BlockDef.size()));
 }
 
+// What a load for the definitions leaves in place of the tree: no tree, and
+// the used marks and numbers that the tree would give, which do not depend
+// on it. False when memory ran out: every definition is left unmarked then.
+template <class TReader>
+bool MarkUsedWithoutTree(TReader& reader) {
+  using namespace block_tree_detail;
+  reader.BlockTree.clear();
+  reader.BlockTreeCount = 0;
+  reader.UsedDefCount = 0;
+  const std::int32_t defCount = UsableCount(reader.BlockDefCount, reader.BlockDef.size());
+  ResetUsedMarks(reader.BlockDef, defCount);
+  const std::int32_t top = UsableCount(reader.Entities.BlockCount, reader.Entities.Block.size());
+  if (top == 0) return true;
+  try {
+    const FirstDefinitionIndex index(reader.BlockDef, defCount);
+    const TReachedDefinitions reached =
+        WalkReachedDefinitions(reader.Entities.Block, top, reader.BlockDef, defCount, index);
+    MarkUsedDefinitions(reached, reader.BlockDef, defCount, reader.UsedDefCount);
+    return true;
+  } catch (const std::bad_alloc&) {
+    ResetUsedMarks(reader.BlockDef, defCount);
+    reader.UsedDefCount = 0;
+    return false;
+  }
+}
+
+// How many nodes of the tree that BuildBlockTree builds name each
+// definition (its placements at any depth), counted without building it:
+// the definitions the drawing reaches, taken in an order where each comes
+// after every definition that inserts it, each gaining one node for every
+// node of an inserter times the insertions there. Empty when the counts
+// could differ from the tree's: when the reached definitions insert
+// themselves through some chain (the tree makes a node met again on its own
+// chain a leaf), or when the tree would stop at one of its bounds.
+template <class TDef>
+std::optional<std::vector<std::int32_t>> CountPlacements(const std::vector<TEntJwwBlock>& insertions,
+                                                         std::int32_t insertionCount, const std::vector<TDef>& defs,
+                                                         std::int32_t defCount) {
+  using namespace block_tree_detail;
+  defCount = UsableCount(defCount, defs.size());
+  std::vector<std::int32_t> placed(static_cast<std::size_t>(defCount), 0);
+  const std::int32_t top = UsableCount(insertionCount, insertions.size());
+  if (top == 0) return placed;
+  const FirstDefinitionIndex index(defs, defCount);
+  const TReachedDefinitions reached = WalkReachedDefinitions(insertions, top, defs, defCount, index);
+  if (reached.TreeNodes >= static_cast<std::size_t>(kBlockTreeNodeLimit)) return std::nullopt;
+  const auto insertionsOf = [&](std::int32_t d) {
+    const TDef& def = defs[static_cast<std::size_t>(d)];
+    return std::pair(&def.Entities.Block, UsableCount(def.Entities.BlockCount, def.Entities.Block.size()));
+  };
+  // How many insertions of reached definitions each definition still
+  // waits for.
+  std::vector<std::int32_t> waiting(static_cast<std::size_t>(defCount), 0);
+  std::int32_t reachedCount = 0;
+  for (std::int32_t d = 0; d < defCount; ++d) {
+    if (reached.Reached[static_cast<std::size_t>(d)] == 0) continue;
+    ++reachedCount;
+    const auto [blocks, n] = insertionsOf(d);
+    for (std::int32_t l = 0; l < n; ++l)
+      if (const std::int32_t c = index.Find((*blocks)[static_cast<std::size_t>(l)].BlockNumber); c >= 0)
+        ++waiting[static_cast<std::size_t>(c)];
+  }
+  // Per definition, its nodes and the sum of their levels: the tree's cycle
+  // test walks a node's chain of parents (as many steps as its level) for
+  // every node whose definition inserts something, and stops the tree at
+  // kBlockTreeChainStepLimit steps.
+  std::vector<std::int64_t> nodes(static_cast<std::size_t>(defCount), 0), levels(nodes);
+  for (std::int32_t j = 0; j < top; ++j)
+    if (const std::int32_t d = index.Find(insertions[static_cast<std::size_t>(j)].BlockNumber); d >= 0)
+      ++nodes[static_cast<std::size_t>(d)];
+  std::vector<std::int32_t> ready;
+  for (std::int32_t d = 0; d < defCount; ++d)
+    if (reached.Reached[static_cast<std::size_t>(d)] != 0 && waiting[static_cast<std::size_t>(d)] == 0)
+      ready.push_back(d);
+  std::int32_t taken = 0;
+  std::int64_t chainSteps = 0, nameBytes = 0;
+  while (!ready.empty()) {
+    const std::int32_t d = ready.back();
+    ready.pop_back();
+    ++taken;
+    const std::size_t at = static_cast<std::size_t>(d);
+    nameBytes += nodes[at] * static_cast<std::int64_t>(defs[at].Name.size());
+    const auto [blocks, n] = insertionsOf(d);
+    if (n > 0) chainSteps += levels[at];
+    for (std::int32_t l = 0; l < n; ++l) {
+      const std::int32_t c = index.Find((*blocks)[static_cast<std::size_t>(l)].BlockNumber);
+      if (c < 0) continue;
+      const std::size_t to = static_cast<std::size_t>(c);
+      nodes[to] += nodes[at];
+      levels[to] += levels[at] + nodes[at];
+      if (--waiting[to] == 0) ready.push_back(c);
+    }
+  }
+  if (taken < reachedCount || chainSteps > kBlockTreeChainStepLimit ||
+      nameBytes > static_cast<std::int64_t>(kBlockTreeNameByteLimit))
+    return std::nullopt;
+  for (std::int32_t d = 0; d < defCount; ++d)
+    placed[static_cast<std::size_t>(d)] = static_cast<std::int32_t>(nodes[static_cast<std::size_t>(d)]);
+  return placed;
+}
+
 // How building a reader's block tree went.
 enum class TBlockTreeResult {
   Whole,       // every node is there
@@ -346,9 +450,9 @@ TBlockTreeResult BuildReaderBlockTree(TReader& reader) {
   try {
     // With the tree's memory given back, the marks alone may still fit.
     const FirstDefinitionIndex index(reader.BlockDef, defCount);
-    const TReachedDefinitions reached =
-        WalkReachedDefinitions(reader.Entities.Block, UsableCount(reader.Entities.BlockCount, reader.Entities.Block.size()),
-                               reader.BlockDef, defCount, index);
+    const TReachedDefinitions reached = WalkReachedDefinitions(
+        reader.Entities.Block, UsableCount(reader.Entities.BlockCount, reader.Entities.Block.size()), reader.BlockDef,
+        defCount, index);
     MarkUsedDefinitions(reached, reader.BlockDef, defCount, reader.UsedDefCount);
   } catch (const std::bad_alloc&) {
     ResetUsedMarks(reader.BlockDef, defCount);

@@ -71,7 +71,9 @@ bool TJwsData::LoadDefinitionsFromBytes(const void* data, std::size_t size) {
 
 bool TJwsData::LoadNamesFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Names); }
 
-bool TJwsData::LoadNamesFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::Names); }
+bool TJwsData::LoadNamesFromBytes(const void* data, std::size_t size) {
+  return LoadBytes(data, size, TKeptRecords::Names);
+}
 
 bool TJwsData::ProbeAndLoad(const std::string& path, TKeptRecords kept, bool& loaded) {
   loaded = false;
@@ -132,15 +134,21 @@ bool TJwsData::Load(ArchiveInput& in, TKeptRecords kept) {
     in.Fail();
   }
   in.NoteLostBytes();
-  if (kept == TKeptRecords::Names)
-    LeaveUnmarked(*this);
-  else
-    BuildBlockTree();
+  FinishTree(kept);
   if (in.Failed()) {
     FailOffset_ = in.FailOffset();
     return false;
   }
   return true;
+}
+
+void TJwsData::FinishTree(TKeptRecords kept) {
+  if (kept == TKeptRecords::Names)
+    LeaveUnmarked(*this);
+  else if (kept == TKeptRecords::Definitions)
+    BlockTreeOutOfMemory_ = !MarkUsedWithoutTree(*this);
+  else
+    BuildBlockTree();
 }
 
 void TJwsData::BuildBlockTree() {

@@ -82,7 +82,9 @@ bool TJwwData::LoadDefinitionsFromBytes(const void* data, std::size_t size) {
 
 bool TJwwData::LoadNamesFromFile(const std::string& path) { return LoadFile(path, TKeptRecords::Names); }
 
-bool TJwwData::LoadNamesFromBytes(const void* data, std::size_t size) { return LoadBytes(data, size, TKeptRecords::Names); }
+bool TJwwData::LoadNamesFromBytes(const void* data, std::size_t size) {
+  return LoadBytes(data, size, TKeptRecords::Names);
+}
 
 bool TJwwData::ProbeAndLoad(const std::string& path, TKeptRecords kept, bool& loaded) {
   loaded = false;
@@ -122,10 +124,7 @@ bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
   in.NoteLostBytes();
   if (in.Failed()) {
     FailOffset_ = in.FailOffset();
-    if (kept == TKeptRecords::Names)
-      LeaveUnmarked(*this);
-    else
-      BuildBlockTree();
+    FinishTree(kept);
     return false;
   }
   // Too old a version: nothing after the version number is read, and no tree built.
@@ -140,10 +139,7 @@ bool TJwwData::Load(ArchiveInput& in, TKeptRecords kept) {
     in.Fail();
   }
   in.NoteLostBytes();
-  if (kept == TKeptRecords::Names)
-    LeaveUnmarked(*this);
-  else
-    BuildBlockTree();
+  FinishTree(kept);
   // Any read failure makes the load fail, also one inside the very last
   // object, which the per-object guard alone would let pass.
   if (in.Failed()) {
@@ -157,6 +153,15 @@ void TJwwData::ReadBody(ArchiveInput& in, TKeptRecords kept) {
   TBodyContext context(in, Header.Version, kJwwFormat, kept);
   if (!ReadEntityList(context, Entities, Header.EntityCount)) return;
   ReadBlockDefinitions(context, BlockDef, BlockDefCount, Header.BlockDefCount);
+}
+
+void TJwwData::FinishTree(TKeptRecords kept) {
+  if (kept == TKeptRecords::Names)
+    LeaveUnmarked(*this);
+  else if (kept == TKeptRecords::Definitions)
+    BlockTreeOutOfMemory_ = !MarkUsedWithoutTree(*this);
+  else
+    BuildBlockTree();
 }
 
 void TJwwData::BuildBlockTree() {

@@ -36,7 +36,10 @@ class TJwwData {
   // record of every definition is kept, as LoadFromFile keeps it
   // (TKeptRecords::Definitions); only the drawing's own list keeps just its
   // insertions. What the definitions draw, and their fingerprints, are those
-  // of the full load.
+  // of the full load. No block tree is built (BuildBlockTree builds it on
+  // demand: a tree of a drawing that inserts much is costly, and drawing
+  // the definitions does not need it); the used marks are set as the tree
+  // sets them.
   bool LoadDefinitionsFromFile(const std::string& path);
   bool LoadDefinitionsFromBytes(const void* data, std::size_t size);
   // A load for the rows alone: read and checked as LoadListingFromFile reads,
@@ -63,6 +66,9 @@ class TJwwData {
   // True when memory ran out while the last block tree was built: the tree
   // is empty then, not cut (see TBlockTreeResult).
   bool BlockTreeOutOfMemory() const { return BlockTreeOutOfMemory_; }
+  // Builds the block tree (BlockTree, BlockTreeCount, the used marks) from
+  // what is loaded: a load for the definitions leaves it out.
+  void BuildBlockTree();
 
   TEntJwwHeader Header;
   std::vector<TEntJwwLayerGroup> LayerGroup;
@@ -90,7 +96,9 @@ class TJwwData {
   void AllocateHeaderTables();
   void ReadHeader(ArchiveInput& in);
   void ReadBody(ArchiveInput& in, TKeptRecords kept);
-  void BuildBlockTree();
+  // The tree after the load (Names: none, every definition unmarked;
+  // Definitions: none, the definitions marked; else the whole tree).
+  void FinishTree(TKeptRecords kept);
 
   ArchiveInput Input_;
   std::uint64_t FailOffset_ = 0;

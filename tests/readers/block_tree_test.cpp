@@ -1,11 +1,14 @@
 // The block tree both readers build at the end of a load: nodes level by
 // level, composed placements, used marks and numbers, and its bounds.
+#include "readers/block_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,8 +174,7 @@ TYPED_TEST(BlockTree, ANestedTreeIsBuiltWithoutRegrowing) {
   fx::DrawingBody body;
   for (int i = 0; i < 50; ++i) body.Entities.push_back(fx::Insertion(1, i, 0));
   body.Definitions = {fx::Definition(1, "outer", {fx::Insertion(2), fx::Insertion(3), fx::Insertion(2)}),
-                      fx::Definition(2, "middle", {fx::Insertion(3), fx::Insertion(9)}),
-                      fx::Definition(3, "inner")};
+                      fx::Definition(2, "middle", {fx::Insertion(3), fx::Insertion(9)}), fx::Definition(3, "inner")};
   TypeParam r;
   LoadOk(r, body);
   // Per top node: outer, 2 x (middle, inner, no match), inner = 1 + 2 * 3 + 1.
@@ -241,6 +243,80 @@ TYPED_TEST(BlockTree, ExponentialNestingHitsTheNodeBound) {
     EXPECT_EQ(r.BlockDef[i].UseNumber, i);
   }
   EXPECT_EQ(r.UsedDefCount, 30);
+}
+
+// The placements of each definition (the tree's nodes that name it) counted
+// without the tree, from a load for the definitions, which builds none but
+// marks the definitions as the tree does; where the count could differ from
+// the tree's (a cycle, a bound of the tree) none is given.
+TYPED_TEST(BlockTree, PlacementsAreCountedWithoutTheTreeWhereTheyCan) {
+  const auto chain = [](int length) {
+    fx::DrawingBody body;
+    body.Entities = {fx::Insertion(0)};
+    for (int i = 0; i < length; ++i)
+      body.Definitions.push_back(
+          fx::Definition(i, "C", i + 1 < length ? std::vector{fx::Insertion(i + 1)} : std::vector<fx::Entity>{}));
+    return body;
+  };
+  fx::DrawingBody shared;  // A and D at the top; A holds B and C, which hold D; a number nothing defines
+  shared.Entities = {fx::Insertion(1), fx::Insertion(4), fx::Insertion(1), fx::Insertion(99)};
+  shared.Definitions = {fx::Definition(4, "D"),
+                        fx::Definition(2, "B", {fx::Insertion(4), fx::Insertion(4)}),
+                        fx::Definition(1, "A", {fx::Insertion(2), fx::Insertion(3)}),
+                        fx::Definition(3, "C", {fx::Insertion(4), fx::Insertion(98)}),
+                        fx::Definition(2, "B again", {fx::Insertion(4)}),
+                        fx::Definition(5, "unplaced", {fx::Insertion(4)})};
+  fx::DrawingBody none;
+  none.Definitions = {fx::Definition(1, "A", {fx::Insertion(1)})};
+  fx::DrawingBody self;
+  self.Entities = {fx::Insertion(1)};
+  self.Definitions = {fx::Definition(1, "self", {fx::Insertion(1, 1, 0)})};
+  fx::DrawingBody mutual;
+  mutual.Entities = {fx::Insertion(1)};
+  mutual.Definitions = {fx::Definition(1, "A", {fx::Insertion(2)}), fx::Definition(2, "B", {fx::Insertion(1)})};
+  fx::DrawingBody doubling;  // 2^30 nodes: past the node bound
+  doubling.Entities = {fx::Insertion(0)};
+  for (int i = 0; i < 30; ++i)
+    doubling.Definitions.push_back(fx::Definition(
+        i, "N", i + 1 < 30 ? std::vector{fx::Insertion(i + 1), fx::Insertion(i + 1)} : std::vector<fx::Entity>{}));
+  const struct {
+    const char* what;
+    fx::DrawingBody body;
+    bool counted, cut;
+  } cases[] = {
+      {"shared definitions", shared, true, false},
+      {"nothing placed", none, true, false},
+      {"a chain whose cycle test stays within its bound", chain(11000), true, false},
+      {"a definition inserting itself", self, false, false},
+      {"two inserting each other", mutual, false, false},
+      {"a tree past its node bound", doubling, false, true},
+      {"a chain whose cycle test passes its bound", chain(12000), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TypeParam full, definitions;
+    LoadOk(full, c.body);
+    const auto file = std::is_same_v<TypeParam, TJwwData> ? fx::WriteJww(700, c.body) : fx::WriteJws(700, c.body);
+    ASSERT_TRUE(definitions.LoadDefinitionsFromBytes(file.Bytes.data(), file.Bytes.size()));
+    EXPECT_EQ(definitions.BlockTreeCount, 0);
+    EXPECT_EQ(definitions.UsedDefCount, full.UsedDefCount);
+    for (std::size_t i = 0; i < full.BlockDef.size(); ++i)
+      EXPECT_EQ(definitions.BlockDef[i].Used, full.BlockDef[i].Used) << i;
+    const std::optional<std::vector<std::int32_t>> counted = CountPlacements(
+        definitions.Entities.Block, definitions.Entities.BlockCount, definitions.BlockDef, definitions.BlockDefCount);
+    ASSERT_EQ(counted.has_value(), c.counted);
+    EXPECT_EQ(full.BlockTreeCut(), c.cut);
+    if (!counted) continue;
+    std::vector<std::int32_t> nodes(full.BlockDef.size(), 0);
+    for (const TEntJwwBlockTree& node : full.BlockTree)
+      if (node.DefIndex >= 0) ++nodes[static_cast<std::size_t>(node.DefIndex)];
+    EXPECT_EQ(*counted, nodes);
+  }
+  TypeParam loaded;
+  LoadOk(loaded, shared);
+  std::vector<std::int32_t> want = {7, 2, 2, 2, 0, 0};  // D: 1 at the top, 2 x (2 in B + 1 in C)
+  EXPECT_EQ(CountPlacements(loaded.Entities.Block, loaded.Entities.BlockCount, loaded.BlockDef, loaded.BlockDefCount),
+            want);
 }
 
 // After a load cut inside its definitions, the definitions never read have

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "catalogue/fingerprint.h"
 #include "fixtures/drawing_writer.h"
 #include "platform/codepage.h"
+#include "readers/block_tree.h"
 #include "readers/jwsunit.h"
 #include "readers/jwwunit.h"
 
@@ -123,14 +125,17 @@ std::int32_t StoredEntityCount(const TJwsData& r) { return r.EntityCount; }
 // own list as a listing's, the definitions' records as the full load's) or a
 // load for the names (kept: Names, which builds no tree and marks no
 // definition), or "".
+// The load for the definitions builds no tree, but marks the definitions
+// as the tree does, and builds the full load's tree on demand (which this
+// does, to compare it), while the placements counted without the tree,
+// where they can be, are those of the tree.
 template <class TReader>
-std::string Difference(const TReader& full, bool fullOk, const TReader& listing, bool listingOk,
+std::string Difference(const TReader& full, bool fullOk, TReader& listing, bool listingOk,
                        TKeptRecords kept = TKeptRecords::Insertions) {
   Differ d;
   const bool names = kept == TKeptRecords::Names;
   d.Same(fullOk, listingOk, "load result");
   d.Same(full.FailOffset(), listing.FailOffset(), "failure offset");
-  d.Same(names ? false : full.BlockTreeCut(), listing.BlockTreeCut(), "tree cut");
   d.Same(StoredEntityCount(full), StoredEntityCount(listing), "stored entity count");
   d.Same(StoredDefCount(full), StoredDefCount(listing), "stored definition count");
   d.Same(full.BlockDefCount, listing.BlockDefCount, "definition count");
@@ -157,6 +162,22 @@ std::string Difference(const TReader& full, bool fullOk, const TReader& listing,
     for (std::size_t i = 0; i < fullPrints.size() && i < loadedPrints.size(); ++i)
       d.Same(fullPrints[i], loadedPrints[i], "definition fingerprint", static_cast<std::int64_t>(i));
   }
+  if (kept == TKeptRecords::Definitions) {
+    d.Same(std::size_t{0}, listing.BlockTree.size(), "tree of the load for the definitions");
+    d.Same(full.UsedDefCount, listing.UsedDefCount, "used definition count without the tree");
+    const std::optional<std::vector<std::int32_t>> counted =
+        CountPlacements(listing.Entities.Block, listing.Entities.BlockCount, listing.BlockDef, listing.BlockDefCount);
+    if (counted) {
+      std::vector<std::int32_t> nodes(counted->size(), 0);
+      for (const TEntJwwBlockTree& node : full.BlockTree)
+        if (node.DefIndex >= 0 && static_cast<std::size_t>(node.DefIndex) < nodes.size())
+          ++nodes[static_cast<std::size_t>(node.DefIndex)];
+      for (std::size_t i = 0; i < nodes.size(); ++i)
+        d.Same(nodes[i], (*counted)[i], "placements counted without the tree", static_cast<std::int64_t>(i));
+    }
+    listing.BuildBlockTree();
+  }
+  d.Same(names ? false : full.BlockTreeCut(), listing.BlockTreeCut(), "tree cut");
   d.Same(names ? 0 : full.UsedDefCount, listing.UsedDefCount, "used definition count");
   d.Same(names ? 0 : full.BlockTreeCount, listing.BlockTreeCount, "tree node count");
   d.Same(names ? 0 : full.BlockTree.size(), listing.BlockTree.size(), "tree length");
@@ -370,9 +391,9 @@ std::string_view TextOf(const std::string& t) { return t; }
 template <class TReader>
 std::string FullLoadSummary(const TReader& r, bool ok) {
   std::string s = std::to_string(ok) + " " + std::to_string(r.FailOffset());
-  for (std::int32_t n : {r.Entities.SenCount, r.Entities.EnkoCount, r.Entities.TenCount, r.Entities.MojiCount,
-                         r.Entities.SunpoCount, r.Entities.SolidCount, r.Entities.BlockCount, r.BlockDefCount,
-                         r.BlockTreeCount})
+  for (std::int32_t n :
+       {r.Entities.SenCount, r.Entities.EnkoCount, r.Entities.TenCount, r.Entities.MojiCount, r.Entities.SunpoCount,
+        r.Entities.SolidCount, r.Entities.BlockCount, r.BlockDefCount, r.BlockTreeCount})
     s += " " + std::to_string(n);
   if (r.Entities.MojiCount > 0) {
     const auto& last = r.Entities.Moji[static_cast<std::size_t>(r.Entities.MojiCount - 1)];
@@ -482,9 +503,9 @@ void CheckProbeAndLoad(bool jws) {
       else
         probedApart = apart.IsJwwFile(file.Path());
       ASSERT_EQ(probedApart, c.probed);
-      const bool loadedApart = !probedApart                       ? false
-                               : kept == TKeptRecords::All        ? apart.LoadFromFile(file.Path())
-                               : kept == TKeptRecords::Insertions ? apart.LoadListingFromFile(file.Path())
+      const bool loadedApart = !probedApart                        ? false
+                               : kept == TKeptRecords::All         ? apart.LoadFromFile(file.Path())
+                               : kept == TKeptRecords::Insertions  ? apart.LoadListingFromFile(file.Path())
                                : kept == TKeptRecords::Definitions ? apart.LoadDefinitionsFromFile(file.Path())
                                                                    : apart.LoadNamesFromFile(file.Path());
       ASSERT_TRUE(together.LoadFromBytes(w.Bytes.data(), w.Bytes.size()));  // something held before
@@ -503,8 +524,8 @@ void CheckProbeAndLoad(bool jws) {
   }
   TReader r;
   bool loaded = true;
-  EXPECT_FALSE(r.ProbeAndLoad((fs::temp_directory_path() / "tessaro-no-such-drawing.jww").string(),
-                              TKeptRecords::Names, loaded));
+  EXPECT_FALSE(r.ProbeAndLoad((fs::temp_directory_path() / "tessaro-no-such-drawing.jww").string(), TKeptRecords::Names,
+                              loaded));
   EXPECT_FALSE(loaded);
 }
 
@@ -561,7 +582,7 @@ TEST(ListingLoad, ReadDrawingChoosesTheDepth) {
     EXPECT_EQ(s->names, (std::vector<std::string>{"one", "two"}));
     EXPECT_TRUE(s->outcome.Probed);
     EXPECT_TRUE(s->outcome.Loaded);
-    EXPECT_EQ(s->treeNodes, s == &names ? 0 : 1);
+    EXPECT_EQ(s->treeNodes, s == &names || s == &definitions ? 0 : 1);  // those two build no tree
   }
 }
 
