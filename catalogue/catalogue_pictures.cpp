@@ -43,7 +43,6 @@ constexpr std::size_t kPendingBytes = std::size_t{32} << 10;
 // less than half the bytes.
 constexpr TSvgOptions kCardPicture{1, true};
 
-
 // Runs work(0), ..., work(count - 1) on up to threads threads.
 template <class TWork>
 void OnThreads(std::size_t count, unsigned threads, const TWork& work) {
@@ -105,8 +104,20 @@ std::string TCataloguePictures::BundleFsName(int bundle) const {
 }
 
 void TCataloguePictures::ClaimPresent(unsigned threads) {
-  OnThreads(bundles_.size(), threads, [&](std::size_t b) {
-    const int bundle = static_cast<int>(b);
+  // Only the bundles the folder holds are read: a new catalogue has none,
+  // and looking for each of them on threads of their own took milliseconds
+  // before the first drawing was read.
+  std::vector<int> present;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(platform::FsPath(dir_) / "pictures", error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = platform::FsNameOf(it->path().filename());
+    const int b = name.size() == 5 && name.compare(2, 3, ".js") == 0 ? PictureBundleIndex(name) : -1;
+    if (b >= 0 && "pictures/" + name == PictureBundlePath(b)) present.push_back(b);
+  }
+  OnThreads(present.size(), threads, [&](std::size_t k) {
+    const int bundle = present[k];
+    const std::size_t b = static_cast<std::size_t>(bundle);
     std::vector<std::string_view> fingerprints;
     const std::optional<std::string> text = WholeFile(platform::FsPath(dir_) / PictureBundlePath(bundle));
     if (!text || !ParsePictureBundle(*text, bundle, fingerprints)) return;
@@ -174,7 +185,14 @@ bool TCataloguePictures::Begin(int b, std::vector<std::string>& failures) {
       start.reset();
     }
   }
-  if (!bundle.File.Open(BundleFsName(b)) || !bundle.File.Append(start ? *start : kPictureBundleHead)) {
+  // A bundle the folder does not hold is made under its own name: cut, it
+  // is not whole, so no run trusts it, and no page names it (a page names
+  // only the bundles of its own run, which are whole before it is written);
+  // so only one that replaces a file takes a passing name and a rename at
+  // the end, and the renames into one folder wait for each other.
+  const std::string name = BundleFsName(b);
+  const bool opened = (!bundle.Trusted && bundle.File.OpenInPlace(name)) || bundle.File.Open(name);
+  if (!opened || !bundle.File.Append(start ? *start : kPictureBundleHead)) {
     Fail(b, failures);
     return false;
   }

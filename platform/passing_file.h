@@ -6,13 +6,20 @@
 // Nothing is flushed to the disk: an interrupted run leaves the old target
 // or the whole new one, never a part of it, under the target's name.
 //
-// No descriptor is held between the calls: each append opens the passing
-// file and closes it again. A run keeps hundreds of these going on many
+// Opened in place instead, it is the target itself, made new (it must not
+// exist yet): for a file whose readers tell a whole one from a cut one (a
+// picture bundle ends with its tail), which then needs no rename at the
+// end. An interrupted run may leave it cut under its name.
+//
+// Each append goes to the very file this object made: one put in its
+// place meanwhile is refused, never written. No descriptor is held between
+// the calls: each append opens the file and closes it again. A run keeps hundreds of these going on many
 // threads, and every time the process's descriptor table doubles while
 // threads share it, the system makes all of them wait for a grace period
 // (tens of milliseconds in all, measured on the catalogue's reading).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +40,10 @@ class TPassingFile {
   // process may write; the new file takes its permission bits. False when
   // no passing file could be made (or the target may not be replaced).
   bool Open(const std::string& fsPath);
+  // Creates the target itself, empty; false when it exists already (also
+  // as a link) or cannot be made. Commit then only ends it, and Discard (or
+  // a failed Commit) removes it while it is still the file made here.
+  bool OpenInPlace(const std::string& fsPath);
   // Whether a passing file is made and neither committed nor given up.
   bool IsOpen() const { return !passing_.empty(); }
   // Appends the bytes; false when they could not all be written (the
@@ -47,7 +58,12 @@ class TPassingFile {
   void Discard();
 
  private:
-  std::string passing_, target_;  // file-system names; passing_ empty when none is made
+  // Removes the file written to, when it is still the one made here.
+  void RemoveOwn();
+
+  std::string passing_, target_;    // file-system names; passing_ (the file written to) empty when none is made
+  bool inPlace_ = false;            // passing_ is the target itself
+  std::uint64_t identity_[2] = {};  // of the file made: device and file number, or volume and file index
 };
 
 // The steps of a passing file, for tests that make one of them fail.

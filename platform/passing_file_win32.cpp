@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "platform/file_beside.h"
@@ -18,6 +19,19 @@ bool StepFails(PassingFileStep step) { return gFailingStep.load() == static_cast
 void Remove(const std::string& passing) {
   std::wstring path;
   if (Utf8ToWide(passing, path)) ::DeleteFileW(path.c_str());
+}
+
+bool IdentityOf(HANDLE h, std::uint64_t (&identity)[2]) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(h, &info)) return false;
+  identity[0] = info.dwVolumeSerialNumber;
+  identity[1] = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+bool IsFile(HANDLE h, const std::uint64_t (&identity)[2]) {
+  std::uint64_t now[2] = {};
+  return IdentityOf(h, now) && now[0] == identity[0] && now[1] == identity[1];
 }
 
 }  // namespace
@@ -39,13 +53,45 @@ bool TPassingFile::Open(const std::string& fsPath) {
   HANDLE h = beside::CreateNewBeside(beside::FolderPartOf(target), passing);
   if (h == INVALID_HANDLE_VALUE) return false;
   std::string passingUtf8;
-  if (!::CloseHandle(h) || !WideToUtf8(passing, passingUtf8)) {
+  const bool known = IdentityOf(h, identity_);
+  if (!::CloseHandle(h) || !known || !WideToUtf8(passing, passingUtf8)) {
     ::DeleteFileW(passing.c_str());
     return false;
   }
   passing_ = std::move(passingUtf8);
   target_ = std::move(targetUtf8);
+  inPlace_ = false;
   return true;
+}
+
+bool TPassingFile::OpenInPlace(const std::string& fsPath) {
+  Discard();
+  std::wstring path;
+  if (fsPath.empty() || !Utf8ToWide(fsPath, path) || StepFails(PassingFileStep::Open)) return false;
+  // Made new: an existing file is left alone.
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool known = IdentityOf(h, identity_);
+  if (!::CloseHandle(h) || !known) {
+    ::DeleteFileW(path.c_str());
+    return false;
+  }
+  passing_ = fsPath;
+  target_.clear();
+  inPlace_ = true;
+  return true;
+}
+
+void TPassingFile::RemoveOwn() {
+  std::wstring path;
+  if (!Utf8ToWide(passing_, path)) return;
+  HANDLE h = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  const bool own = IsFile(h, identity_);
+  ::CloseHandle(h);
+  if (own) ::DeleteFileW(path.c_str());
 }
 
 bool TPassingFile::Append(std::string_view bytes) { return Append(std::span<const std::string_view>(&bytes, 1)); }
@@ -53,10 +99,10 @@ bool TPassingFile::Append(std::string_view bytes) { return Append(std::span<cons
 bool TPassingFile::Append(std::span<const std::string_view> pieces) {
   std::wstring passing;
   if (!IsOpen() || StepFails(PassingFileStep::Append) || !Utf8ToWide(passing_, passing)) return false;
-  HANDLE h =
-      ::CreateFileW(passing.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = ::CreateFileW(passing.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool written = true;
+  bool written = IsFile(h, identity_);
   for (std::string_view bytes : pieces) {
     while (written && !bytes.empty()) {
       const DWORD ask = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
@@ -70,6 +116,12 @@ bool TPassingFile::Append(std::span<const std::string_view> pieces) {
 
 bool TPassingFile::Commit() {
   if (!IsOpen()) return false;
+  if (inPlace_) {
+    const bool ended = !StepFails(PassingFileStep::Commit);
+    if (!ended) RemoveOwn();
+    passing_.clear();
+    return ended;
+  }
   std::wstring passing, target;
   const bool renamed = !StepFails(PassingFileStep::Commit) && Utf8ToWide(passing_, passing) &&
                        Utf8ToWide(target_, target) &&
@@ -81,7 +133,7 @@ bool TPassingFile::Commit() {
 
 void TPassingFile::Discard() {
   if (!IsOpen()) return;
-  Remove(passing_);
+  RemoveOwn();
   passing_.clear();
 }
 

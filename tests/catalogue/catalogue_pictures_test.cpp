@@ -141,7 +141,9 @@ TEST_F(CataloguePicturesTest, ReadersOnThreadsDrawEachContentOnce) {
       }
     });
   for (std::thread& r : readers) r.join();
-  EXPECT_FALSE(fs::exists(folder_ / PictureBundlePath(0x11)));  // a bundle takes its name only once whole
+  // A new bundle is made under its name, and is whole only at the end.
+  std::vector<TBundledPicture> early;
+  EXPECT_FALSE(ParsePictureBundle(fixtures::ReadFileBytes(folder_ / PictureBundlePath(0x11)), 0x11, early));
   EXPECT_EQ(drawn[0] + drawn[1] + drawn[2] + drawn[3], 600);
   for (const std::vector<std::string>& f : failures) EXPECT_TRUE(f.empty());
   EXPECT_TRUE(pictures.WriteBundles(4).empty());

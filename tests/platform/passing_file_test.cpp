@@ -102,4 +102,47 @@ TEST_F(PassingFileTest, AFileGivenUpOrAFailedStepKeepsTheOldTargetAndLeavesNothi
   EXPECT_EQ(NamesIn(folder_.Path()), (std::vector<std::string>{"b.js", "dir.js"}));
 }
 
+// Opened in place, the file is the target itself, made new: an existing
+// file is left alone; appends go to this very file, and one put in its place
+// is neither written nor removed.
+TEST_F(PassingFileTest, InPlaceItIsTheTargetMadeNewAndOnlyItIsWritten) {
+  const std::string target = Utf8Of(folder_ / fixtures::Utf8Path("新.js"));
+  {
+    platform::TPassingFile file;
+    ASSERT_TRUE(file.OpenInPlace(target));
+    ASSERT_TRUE(file.Append("first"));
+    EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("新.js")), "first");  // under its name from the start
+    ASSERT_TRUE(file.Append(" second"));
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("新.js")), "first second");
+  platform::TPassingFile again;
+  EXPECT_FALSE(again.OpenInPlace(target));  // it exists now
+  EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("新.js")), "first second");
+
+  // Another file put in its place while it is written.
+  platform::TPassingFile file;
+  ASSERT_TRUE(file.OpenInPlace(Utf8Of(folder_ / "c.js")));
+  WriteFileBytes(folder_ / "other", "theirs");
+  std::filesystem::rename(folder_ / "other", folder_ / "c.js");
+  EXPECT_FALSE(file.Append("mine"));
+  file.Discard();
+  EXPECT_EQ(ReadFileBytes(folder_ / "c.js"), "theirs");
+
+  // Given up, or failing at its end, it is removed.
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "failing at the end" : "given up");
+    {
+      platform::TPassingFile cut;
+      ASSERT_TRUE(cut.OpenInPlace(Utf8Of(folder_ / "d.js")));
+      ASSERT_TRUE(cut.Append("part"));
+      platform::FailPassingFileStepForTesting(failing ? std::optional(platform::PassingFileStep::Commit)
+                                                      : std::nullopt);
+      if (failing) EXPECT_FALSE(cut.Commit());
+      platform::FailPassingFileStepForTesting(std::nullopt);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "d.js"));
+  }
+}
+
 }  // namespace
