@@ -138,7 +138,9 @@ TEST_F(PassingFileTest, InPlaceItIsTheTargetMadeNewAndOnlyItIsWritten) {
       ASSERT_TRUE(cut.Append("part"));
       platform::FailPassingFileStepForTesting(failing ? std::optional(platform::PassingFileStep::Commit)
                                                       : std::nullopt);
-      if (failing) EXPECT_FALSE(cut.Commit());
+      if (failing) {
+        EXPECT_FALSE(cut.Commit());
+      }
       platform::FailPassingFileStepForTesting(std::nullopt);
     }
     EXPECT_FALSE(std::filesystem::exists(folder_ / "d.js"));
