@@ -88,7 +88,9 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
     // The picture is written into room the thread keeps: it is held only
     // until its bundle's line is made from it.
     thread_local std::string svg;
-    WriteBlockPreviewSvg(svg, preview, platform::Cp932ToUtf8(def.Name), kCardPicture);
+    // A card's picture has no title (see TSvgOptions::Compact) but when
+    // there is nothing to draw, which it says.
+    WriteBlockPreviewSvg(svg, preview, preview.Empty() ? platform::Cp932ToUtf8(def.Name) : std::string(), kCardPicture);
     std::vector<std::string> unwritten = pictures.Add(def.Fingerprint, svg);
     failures.insert(failures.end(), unwritten.begin(), unwritten.end());
   }

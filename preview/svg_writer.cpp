@@ -301,9 +301,15 @@ void Picture(TSvgBytes& out, const TBlockPreview& preview, std::string_view titl
   Number(out, viewW);
   out += ' ';
   Number(out, viewH);
-  out += "\">\n<title>";
-  out += XmlEscaped(title);
-  out += "</title>\n";
+  out += "\">\n";
+  // A compact picture, a card's, leaves its title out: the card names it,
+  // and one picture stands for every definition of its content, whatever
+  // each is named.
+  if (!options.Compact) {
+    out += "<title>";
+    out += XmlEscaped(title);
+    out += "</title>\n";
+  }
   // Strokes stay a pixel wide however small the picture is shown. A compact
   // picture says so once for all its lines and marks; the property is not
   // inherited, so otherwise each element says so itself.

@@ -20,7 +20,8 @@ struct TSvgOptions {
   // Fewer elements for many small pictures: the lines and arcs of one colour
   // as one path (so those of different colours may overlap in another
   // order), the texts' fonts named once for all of them, a text's stretch
-  // and size to 5 significant digits, and the attributes in single quotes.
+  // and size to 5 significant digits, the attributes in single quotes, and
+  // no title but on a picture of nothing to draw.
   bool Compact = false;
 };
 

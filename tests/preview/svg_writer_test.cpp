@@ -114,7 +114,7 @@ TEST(BlockPreviewSvg, PositionsAtFixedDecimalsAreRoundedToThemAlone) {
   const struct {
     double Pixel;
     const char* Written;
-  } cases[] = {{1, "1"}, {2.5, "2.5"}, {0.05, "0.05"}, {-7.25, "-7.25"}, {-0.001, "0"},
+  } cases[] = {{1, "1"},     {2.5, "2.5"},    {0.05, "0.05"},         {-7.25, "-7.25"}, {-0.001, "0"},
                {0.004, "0"}, {0.006, "0.01"}, {123.456789, "123.46"}, {1e10, "1e+10"}};
   TPreviewPolyline line{{}, false, 0xABCDEF};
   std::string expected;
@@ -167,14 +167,15 @@ TEST(BlockPreviewSvg, ACompactPictureJoinsTheLinesOfAColourIntoOnePath) {
   // The text's quotes stay escaped; no raw double quote is left.
   EXPECT_NE(svg.find(">ドア&lt;&amp;&gt;&quot;&apos;</text>"), std::string::npos) << svg;
   EXPECT_EQ(svg.find('"'), std::string::npos) << svg;
-  // No XML declaration; the strokes' width kept by one style for every
+  // No title (the card names it) and no XML declaration; the strokes' width kept by one style for every
   // path and mark; a text's turn only where it turns, and no y of 0.
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u) << svg;
+  EXPECT_EQ(svg.find("<title>"), std::string::npos) << svg;
   EXPECT_EQ(Occurrences(svg, "vector-effect"), 1u);
   EXPECT_NE(svg.find("<style>path,circle{vector-effect:non-scaling-stroke}</style>"), std::string::npos);
   EXPECT_EQ(Occurrences(svg, "rotate("), 1u);  // the turned text of the sample
   EXPECT_EQ(svg.find(" y="), std::string::npos) << svg;
-  EXPECT_EQ(svg.find('\n'), std::string::npos) << svg;  // as a JSON string it escapes nothing
+  EXPECT_EQ(svg.find('\n'), std::string::npos) << svg;       // as a JSON string it escapes nothing
   p.Texts.push_back({{4, 4}, 0, 1.5, 1, 4, "\x83\x68", 0});  // level: no turn written
   const std::string level = BlockPreviewSvg(p, "C", options);
   EXPECT_EQ(Occurrences(level, "<text "), 2u);
