@@ -16,8 +16,11 @@ namespace {
 
 // How many finished reports may wait for the writer, per job: enough that a
 // slow drawing does not stall the other jobs, few enough that memory holds
-// only a handful of drawings' lists per job.
-constexpr std::size_t kAheadPerJob = 16;
+// only some drawings' lists per job (the bytes are bounded below as well).
+// With 16, over 5,112 drawings of which some take several milliseconds,
+// every reader waited 10 to 20 ms in all for the writer to get past one of
+// them, and the listing took a tenth longer.
+constexpr std::size_t kAheadPerJob = 64;
 // How many bytes the finished reports waiting for the writer may hold
 // together: a report of a tree of a million nodes holds tens of megabytes,
 // and sixteen of them per job would hold gigabytes. The report the writer
