@@ -187,8 +187,8 @@ int main(int argc, char** argv) {
     if (request.Catalogue && report.Outcome.Probed) {
       std::vector<TCatalogueDefinition>& definitions = report.CatalogueDefinitions;
       if (static_cast<long long>(definitions.size()) > written) definitions.resize(static_cast<std::size_t>(written));
-      catalogue.Add(
-          {report.Path, report.FileName, report.Outcome.Loaded, report.Outcome.FailOffset, std::move(definitions)});
+      catalogue.Add({std::move(report.Path), std::move(report.FileName), report.Outcome.Loaded,
+                     report.Outcome.FailOffset, std::move(definitions)});
     }
     if (rowsLeft >= 0) {
       rowsLeft -= written;

@@ -16,7 +16,8 @@ struct TReadEvents {
   std::function<void(const std::string& message)> Problem;
   // Each drawing's report in walk order, with the number of drawings the
   // walk has found so far; returns false to read no more drawings (the walk
-  // still ends, so that all its problems are told).
+  // still ends, so that all its problems are told). The report is the
+  // handler's to take from: it is not read after.
   std::function<bool(TDrawingReport& report, std::size_t found)> Report;
 };
 
