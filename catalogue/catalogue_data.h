@@ -34,7 +34,7 @@ struct TCatalogueDrawing {
 
 // One different content among the definitions of one name.
 struct TCatalogueVariant {
-  std::string Fingerprint;
+  std::string_view Fingerprint;  // that of the first definition of it, in the catalogue's drawings
   bool Cyclic = false;
   std::size_t Definitions = 0;  // how many definitions have this content
 };
