@@ -24,22 +24,23 @@ std::vector<std::int32_t> TreeNodesOf(const std::vector<TEntJwwBlockTree>& tree,
 // The same counted without the tree where that gives the tree's counts (see
 // CountPlacements); else from a tree built of the insertions alone, as the
 // loaded drawing holds none. A tree without memory for it places nothing.
-template <class TReader>
-std::vector<std::int32_t> Placements(const TReader& drawing, std::int32_t count) {
+template <class TDef>
+std::vector<std::int32_t> Placements(const std::vector<TEntJwwBlock>& insertions, std::int32_t insertionCount,
+                                     const std::vector<TDef>& drawingDefs, std::int32_t count) {
   if (std::optional<std::vector<std::int32_t>> counted =
-          CountPlacements(drawing.Entities.Block, drawing.Entities.BlockCount, drawing.BlockDef, count))
+          CountPlacements(insertions, insertionCount, drawingDefs, count))
     return std::move(*counted);
   std::vector<TEntJwwBlockDef> defs(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < defs.size(); ++i) {
-    defs[i].BlockNumber = drawing.BlockDef[i].BlockNumber;
-    defs[i].Name = drawing.BlockDef[i].Name;
-    defs[i].Entities.Block = drawing.BlockDef[i].Entities.Block;
-    defs[i].Entities.BlockCount = drawing.BlockDef[i].Entities.BlockCount;
+    defs[i].BlockNumber = drawingDefs[i].BlockNumber;
+    defs[i].Name = drawingDefs[i].Name;
+    defs[i].Entities.Block = drawingDefs[i].Entities.Block;
+    defs[i].Entities.BlockCount = drawingDefs[i].Entities.BlockCount;
   }
   std::vector<TEntJwwBlockTree> tree;
   std::int32_t nodes = 0, used = 0;
   try {
-    BuildBlockTree(drawing.Entities.Block, drawing.Entities.BlockCount, defs, count, tree, nodes, used);
+    BuildBlockTree(insertions, insertionCount, defs, count, tree, nodes, used);
   } catch (const std::bad_alloc&) {
     tree.clear();
   }
@@ -58,7 +59,8 @@ template <class TReader>
 std::vector<TCatalogueDefinition> Definitions(const TReader& drawing) {
   const std::int32_t count = block_tree_detail::UsableCount(drawing.BlockDefCount, drawing.BlockDef.size());
   const std::vector<TFingerprint> fingerprints = FingerprintDefinitions(drawing);
-  const std::vector<std::int32_t> placed = Placements(drawing, count);
+  const std::vector<std::int32_t> placed =
+      Placements(drawing.Entities.Block, drawing.Entities.BlockCount, drawing.BlockDef, count);
   std::vector<TCatalogueDefinition> out;
   out.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
@@ -83,9 +85,25 @@ std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwwData& drawing) 
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwsData& drawing) { return Definitions(drawing); }
 
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TIndexedDrawing& drawing) {
-  const TRebuiltTree tree = RebuildBlockTree(drawing);
+  // The definitions' insertions as a drawing holds them: the used marks and
+  // the placements are made from them as a load makes them.
   const std::size_t count = drawing.Definitions.size();
-  const std::vector<std::int32_t> placed = TreeNodesOf(tree.Tree, count);
+  std::vector<TEntJwwBlockDef> defs(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    defs[i].BlockNumber = drawing.Definitions[i].BlockNumber;
+    defs[i].Name = drawing.Definitions[i].Name;
+    defs[i].Entities.Block = drawing.Definitions[i].Insertions;
+    defs[i].Entities.BlockCount = static_cast<std::int32_t>(drawing.Definitions[i].Insertions.size());
+  }
+  const auto insertions = static_cast<std::int32_t>(drawing.Insertions.size());
+  std::int32_t used = 0;
+  try {
+    MarkUsed(drawing.Insertions, insertions, defs, static_cast<std::int32_t>(count), used);
+  } catch (const std::bad_alloc&) {
+    block_tree_detail::ResetUsedMarks(defs, static_cast<std::int32_t>(count));
+  }
+  const std::vector<std::int32_t> placed =
+      Placements(drawing.Insertions, insertions, defs, static_cast<std::int32_t>(count));
   std::vector<TCatalogueDefinition> out;
   out.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -95,7 +113,7 @@ std::vector<TCatalogueDefinition> CatalogueDefinitions(const TIndexedDrawing& dr
     entry.Name = TrimBlockName(def.Name);
     entry.Fingerprint = def.Fingerprint.Hex();
     entry.Cyclic = def.Fingerprint.Cyclic;
-    entry.Used = i < tree.Used.size() && tree.Used[i];
+    entry.Used = defs[i].Used == 1;
     entry.Insertions = placed[i];
     out.push_back(std::move(entry));
   }

@@ -319,27 +319,37 @@ void LeaveUnmarked(TReader& reader) {
                                     block_tree_detail::UsableCount(reader.BlockDefCount, reader.BlockDef.size()));
 }
 
+// Sets the used marks and numbers of the definitions, and counts the used
+// ones, as BuildBlockTree does but without building the tree (the marks do
+// not depend on it). May throw std::bad_alloc.
+template <class TDef>
+void MarkUsed(const std::vector<TEntJwwBlock>& insertions, std::int32_t insertionCount, std::vector<TDef>& defs,
+              std::int32_t defCount, std::int32_t& usedDefCount) {
+  using namespace block_tree_detail;
+  usedDefCount = 0;
+  defCount = UsableCount(defCount, defs.size());
+  ResetUsedMarks(defs, defCount);
+  const std::int32_t top = UsableCount(insertionCount, insertions.size());
+  if (top == 0) return;
+  const FirstDefinitionIndex index(defs, defCount);
+  const TReachedDefinitions reached = WalkReachedDefinitions(insertions, top, defs, defCount, index);
+  MarkUsedDefinitions(reached, defs, defCount, usedDefCount);
+}
+
 // What a load for the definitions leaves in place of the tree: no tree, and
-// the used marks and numbers that the tree would give, which do not depend
-// on it. False when memory ran out: every definition is left unmarked then.
+// the used marks and numbers that the tree would give. False when memory
+// ran out: every definition is left unmarked then.
 template <class TReader>
 bool MarkUsedWithoutTree(TReader& reader) {
   using namespace block_tree_detail;
   reader.BlockTree.clear();
   reader.BlockTreeCount = 0;
-  reader.UsedDefCount = 0;
-  const std::int32_t defCount = UsableCount(reader.BlockDefCount, reader.BlockDef.size());
-  ResetUsedMarks(reader.BlockDef, defCount);
-  const std::int32_t top = UsableCount(reader.Entities.BlockCount, reader.Entities.Block.size());
-  if (top == 0) return true;
   try {
-    const FirstDefinitionIndex index(reader.BlockDef, defCount);
-    const TReachedDefinitions reached =
-        WalkReachedDefinitions(reader.Entities.Block, top, reader.BlockDef, defCount, index);
-    MarkUsedDefinitions(reached, reader.BlockDef, defCount, reader.UsedDefCount);
+    MarkUsed(reader.Entities.Block, reader.Entities.BlockCount, reader.BlockDef, reader.BlockDefCount,
+             reader.UsedDefCount);
     return true;
   } catch (const std::bad_alloc&) {
-    ResetUsedMarks(reader.BlockDef, defCount);
+    ResetUsedMarks(reader.BlockDef, UsableCount(reader.BlockDefCount, reader.BlockDef.size()));
     reader.UsedDefCount = 0;
     return false;
   }
