@@ -1,9 +1,12 @@
-// tessaro-bench-measure [--repeat N] [--args-from FILE] -- PROGRAM ARGS...
+// tessaro-bench-measure [--repeat N] [--args-from FILE] [--fresh-folder-in DIR] -- PROGRAM ARGS...
 // Runs PROGRAM N times (standard output and error to /dev/null) and prints
 // one line: the median wall time in seconds, the median peak resident memory
 // in KiB (the child's ru_maxrss) and the exit status of the last run.
 // --args-from appends the lines of FILE as further arguments (a file list
-// too long to pass through a shell comfortably).
+// too long to pass through a shell comfortably). --fresh-folder-in makes a
+// new empty folder in DIR before each run, outside the timed part, and
+// passes it for every argument that is {fresh} (a catalogue written into a
+// new folder each time, without a shell and mktemp timed with it).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -67,7 +70,7 @@ T Median(std::vector<T> v) {
 
 int main(int argc, char** argv) {
   int repeat = 5;
-  std::string argsFrom;
+  std::string argsFrom, freshIn;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string a = argv[i];
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
       repeat = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--args-from" && i + 1 < argc) {
       argsFrom = argv[++i];
+    } else if (a == "--fresh-folder-in" && i + 1 < argc) {
+      freshIn = argv[++i];
     } else if (a == "--") {
       ++i;
       break;
@@ -83,7 +88,8 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc) {
-    std::cerr << "usage: tessaro-bench-measure [--repeat N] [--args-from FILE] -- PROGRAM ARGS...\n";
+    std::cerr << "usage: tessaro-bench-measure [--repeat N] [--args-from FILE] [--fresh-folder-in DIR] -- PROGRAM "
+                 "ARGS...\n";
     return 2;
   }
   std::vector<std::string> extra;
@@ -99,11 +105,23 @@ int main(int argc, char** argv) {
   std::vector<char*> childArgv(argv + i, argv + argc);
   for (std::string& e : extra) childArgv.push_back(e.data());
   childArgv.push_back(nullptr);
+  std::vector<std::size_t> freshAt;
+  for (std::size_t k = 0; k + 1 < childArgv.size(); ++k)
+    if (std::string(childArgv[k]) == "{fresh}") freshAt.push_back(k);
 
   std::vector<double> seconds;
   std::vector<long> peaks;
   int status = 0;
+  std::string fresh;
   for (int k = 0; k < repeat; ++k) {
+    if (!freshIn.empty()) {
+      fresh = freshIn + "/fresh-XXXXXX";
+      if (mkdtemp(fresh.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+      }
+      for (std::size_t at : freshAt) childArgv[at] = fresh.data();
+    }
     const Run r = RunOnce(childArgv);
     seconds.push_back(r.Seconds);
     peaks.push_back(r.PeakKiB);
