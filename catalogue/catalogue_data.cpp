@@ -1,16 +1,15 @@
 #include "catalogue/catalogue_data.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <functional>
-#include <thread>
 #include <utility>
 
 #include "catalogue/json_string.h"
 #include "catalogue/picture_bundle.h"
 #include "platform/codepage.h"
 #include "support/Func_.h"
+#include "support/on_threads.h"
 
 namespace {
 
@@ -205,32 +204,25 @@ class TJsonSlices {
   TJsonPieces Pieces(unsigned threads) {
     std::vector<std::string> texts(slices_.size());
     std::vector<char> markupFree(slices_.size(), 0);
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < slices_.size();) {
-        // Made in a string of the thread's own and moved into its place once
-        // whole: the slices' strings lie side by side in texts, and appending
-        // to them there made every thread wait for the cache line its
-        // neighbour was writing (15 threads were only three times as quick
-        // as one).
-        std::string text;
-        slices_[i](text);
-        markupFree[i] = HoldsMarkupCharacter(text) ? 0 : 1;
-        texts[i] = std::move(text);
-      }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < std::min<std::size_t>(std::max(threads, 1u), slices_.size()); ++t)
-      workers.emplace_back(run);
-    run();
-    for (std::thread& w : workers) w.join();
+    OnThreads(slices_.size(), threads, [&](std::size_t i) {
+      // Made in a string of the thread's own and moved into its place once
+      // whole: the slices' strings lie side by side in texts, and appending
+      // to them there made every thread wait for the cache line its
+      // neighbour was writing (15 threads were only three times as quick
+      // as one).
+      std::string text;
+      slices_[i](text);
+      markupFree[i] = HoldsMarkupCharacter(text) ? 0 : 1;
+      texts[i] = std::move(text);
+    });
     TJsonPieces result;
     const auto add = [&](std::string text, bool free) {
       result.Pieces.push_back(std::move(text));
       result.MarkupFree.push_back(free ? 1 : 0);
     };
     for (TList& list : lists_) {
-      add(std::move(list.Before), !HoldsMarkupCharacter(list.Before));
+      const bool beforeFree = !HoldsMarkupCharacter(list.Before);  // looked at before the text is moved
+      add(std::move(list.Before), beforeFree);
       bool first = true;
       for (std::size_t i = list.First; i < list.End; ++i) {
         if (texts[i].empty()) continue;

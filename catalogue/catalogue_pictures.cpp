@@ -1,17 +1,16 @@
 #include "catalogue/catalogue_pictures.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "catalogue/picture_bundle.h"
 #include "platform/codepage.h"
 #include "platform/fs_path.h"
 #include "preview/block_preview.h"
 #include "preview/svg_writer.h"
+#include "support/on_threads.h"
 
 namespace {
 
@@ -42,19 +41,6 @@ constexpr std::size_t kPendingBytes = std::size_t{32} << 10;
 // pixel), and with the lines of one colour in one path the pictures take
 // less than half the bytes.
 constexpr TSvgOptions kCardPicture{1, true};
-
-// Runs work(0), ..., work(count - 1) on up to threads threads.
-template <class TWork>
-void OnThreads(std::size_t count, unsigned threads, const TWork& work) {
-  std::atomic<std::size_t> next{0};
-  const auto run = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
-  };
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < std::min<std::size_t>(std::max(threads, 1u), count); ++t) workers.emplace_back(run);
-  run();
-  for (std::thread& w : workers) w.join();
-}
 
 std::optional<std::string> WholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
