@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -17,19 +16,6 @@ std::atomic<int> gFailingStep{-1};
 
 bool StepFails(AtomicWriteStep step) { return gFailingStep.load() == static_cast<int>(step); }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t r = ::write(fd, data, left);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    data += r;
-    left -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
 bool WriteAll(int fd, std::span<const std::string_view> pieces) {
   // A failing write step lets half of the bytes reach the disk, then fails.
   std::size_t total = 0;
@@ -37,7 +23,7 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces) {
   std::size_t allowed = StepFails(AtomicWriteStep::Write) ? total / 2 : total;
   for (std::string_view piece : pieces) {
     const std::string_view part = piece.substr(0, allowed);
-    if (!WriteAll(fd, part)) return false;
+    if (!beside::WriteAll(fd, part)) return false;
     allowed -= part.size();
   }
   return !StepFails(AtomicWriteStep::Write);

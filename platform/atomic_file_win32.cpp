@@ -15,19 +15,6 @@ std::atomic<int> gFailingStep{-1};
 
 bool StepFails(AtomicWriteStep step) { return gFailingStep.load() == static_cast<int>(step); }
 
-bool WriteAll(HANDLE h, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const DWORD ask = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!::WriteFile(h, data, ask, &written, nullptr) || written == 0) return false;
-    data += written;
-    left -= written;
-  }
-  return true;
-}
-
 bool WriteAll(HANDLE h, std::span<const std::string_view> pieces) {
   // A failing write step lets half of the bytes reach the disk, then fails.
   std::size_t total = 0;
@@ -35,7 +22,7 @@ bool WriteAll(HANDLE h, std::span<const std::string_view> pieces) {
   std::size_t allowed = StepFails(AtomicWriteStep::Write) ? total / 2 : total;
   for (std::string_view piece : pieces) {
     const std::string_view part = piece.substr(0, allowed);
-    if (!WriteAll(h, part)) return false;
+    if (!beside::WriteAll(h, part)) return false;
     allowed -= part.size();
   }
   return !StepFails(AtomicWriteStep::Write);

@@ -1,8 +1,8 @@
 // A new file beside a file it is to replace, shared by the replacing writes
 // (atomic_file.h) and the passing files (passing_file.h): the file behind a
-// symbolic link, whether an existing target may be replaced, and a new file
-// in the target's folder under a name nobody else uses. For the platform's
-// own files only.
+// symbolic link, whether an existing target may be replaced, a new file in
+// the target's folder under a name nobody else uses, and the writing of all
+// of its bytes. For the platform's own files only.
 #pragma once
 
 #ifdef _WIN32
@@ -12,6 +12,7 @@
 #endif
 
 #include <string>
+#include <string_view>
 
 namespace platform::beside {
 
@@ -32,6 +33,8 @@ TargetKind KindOf(const std::wstring& target, DWORD& attributes);
 // A new, empty file in folder (as FolderPartOf gives it), open for writing;
 // INVALID_HANDLE_VALUE when none could be made.
 HANDLE CreateNewBeside(const std::wstring& folder, std::wstring& path);
+// Writes every byte; false when a write fails or writes nothing.
+bool WriteAll(HANDLE h, std::string_view bytes);
 #else
 std::string ResolvedTarget(const std::string& fsPath);
 // Everything up to and including the last slash, or "" for a bare name.
@@ -40,6 +43,9 @@ std::string FolderPartOf(const std::string& fsPath);
 TargetKind KindOf(const std::string& target, struct stat& old);
 // A new, empty file in folder, open for writing; -1 when none could be made.
 int CreateNewBeside(const std::string& folder, std::string& path);
+// Writes every byte, again after an interruption; false when a write fails
+// or writes nothing.
+bool WriteAll(int fd, std::string_view bytes);
 #endif
 
 }  // namespace platform::beside

@@ -48,4 +48,14 @@ int CreateNewBeside(const std::string& folder, std::string& path) {
   return -1;
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t r = ::write(fd, bytes.data(), bytes.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(r));
+  }
+  return true;
+}
+
 }  // namespace platform::beside

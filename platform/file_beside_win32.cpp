@@ -60,4 +60,14 @@ HANDLE CreateNewBeside(const std::wstring& folder, std::wstring& path) {
   return INVALID_HANDLE_VALUE;
 }
 
+bool WriteAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD ask = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!::WriteFile(h, bytes.data(), ask, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
 }  // namespace platform::beside

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/file_beside.h"
@@ -95,14 +94,7 @@ bool TPassingFile::Append(std::span<const std::string_view> pieces) {
   if (fd < 0) return false;
   struct stat st {};
   bool written = ::fstat(fd, &st) == 0 && IsFile(st, identity_);
-  for (std::string_view bytes : pieces) {
-    while (written && !bytes.empty()) {
-      const ssize_t r = ::write(fd, bytes.data(), bytes.size());
-      if (r < 0 && errno == EINTR) continue;
-      written = r > 0;
-      if (written) bytes.remove_prefix(static_cast<std::size_t>(r));
-    }
-  }
+  for (std::string_view bytes : pieces) written = written && beside::WriteAll(fd, bytes);
   return ::close(fd) == 0 && written;
 }
 

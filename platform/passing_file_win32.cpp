@@ -103,14 +103,7 @@ bool TPassingFile::Append(std::span<const std::string_view> pieces) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool written = IsFile(h, identity_);
-  for (std::string_view bytes : pieces) {
-    while (written && !bytes.empty()) {
-      const DWORD ask = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
-      DWORD done = 0;
-      written = ::WriteFile(h, bytes.data(), ask, &done, nullptr) && done != 0;
-      if (written) bytes.remove_prefix(done);
-    }
-  }
+  for (std::string_view bytes : pieces) written = written && beside::WriteAll(h, bytes);
   return ::CloseHandle(h) != 0 && written;
 }
 
