@@ -356,13 +356,15 @@ bool MarkUsedWithoutTree(TReader& reader) {
 }
 
 // How many nodes of the tree that BuildBlockTree builds name each
-// definition (its placements at any depth), counted without building it:
-// the definitions the drawing reaches, taken in an order where each comes
-// after every definition that inserts it, each gaining one node for every
-// node of an inserter times the insertions there. Empty when the counts
-// could differ from the tree's: when the reached definitions insert
-// themselves through some chain (the tree makes a node met again on its own
-// chain a leaf), or when the tree would stop at one of its bounds.
+// definition (its placements at any depth), counted without building it,
+// from the used marks (MarkUsed, or the tree, set them): the definitions the
+// drawing reaches, taken in an order where each comes after every
+// definition that inserts it, each gaining one node for every node of an
+// inserter times the insertions there. Empty when the counts could differ
+// from the tree's: when the reached definitions insert themselves through
+// some chain (the tree makes a node met again on its own chain a leaf), when
+// the tree would stop at one of its bounds, or when the marks are not those
+// of these insertions.
 template <class TDef>
 std::optional<std::vector<std::int32_t>> CountPlacements(const std::vector<TEntJwwBlock>& insertions,
                                                          std::int32_t insertionCount, const std::vector<TDef>& defs,
@@ -373,36 +375,45 @@ std::optional<std::vector<std::int32_t>> CountPlacements(const std::vector<TEntJ
   const std::int32_t top = UsableCount(insertionCount, insertions.size());
   if (top == 0) return placed;
   const FirstDefinitionIndex index(defs, defCount);
-  const TReachedDefinitions reached = WalkReachedDefinitions(insertions, top, defs, defCount, index);
-  if (reached.TreeNodes >= static_cast<std::size_t>(kBlockTreeNodeLimit)) return std::nullopt;
+  const auto reached = [&](std::int32_t d) { return defs[static_cast<std::size_t>(d)].Used == 1; };
   const auto insertionsOf = [&](std::int32_t d) {
     const TDef& def = defs[static_cast<std::size_t>(d)];
     return std::pair(&def.Entities.Block, UsableCount(def.Entities.BlockCount, def.Entities.Block.size()));
   };
-  // How many insertions of reached definitions each definition still
-  // waits for.
-  std::vector<std::int32_t> waiting(static_cast<std::size_t>(defCount), 0);
-  std::int32_t reachedCount = 0;
-  for (std::int32_t d = 0; d < defCount; ++d) {
-    if (reached.Reached[static_cast<std::size_t>(d)] == 0) continue;
-    ++reachedCount;
-    const auto [blocks, n] = insertionsOf(d);
-    for (std::int32_t l = 0; l < n; ++l)
-      if (const std::int32_t c = index.Find((*blocks)[static_cast<std::size_t>(l)].BlockNumber); c >= 0)
-        ++waiting[static_cast<std::size_t>(c)];
-  }
+  // Every insertion is a node of the tree, also one of a number no
+  // definition has; past the node bound the tree is cut.
+  constexpr std::int64_t kMostNodes = kBlockTreeNodeLimit;
+  std::int64_t total = top;
+  if (total >= kMostNodes) return std::nullopt;
   // Per definition, its nodes and the sum of their levels: the tree's cycle
   // test walks a node's chain of parents (as many steps as its level) for
   // every node whose definition inserts something, and stops the tree at
   // kBlockTreeChainStepLimit steps.
   std::vector<std::int64_t> nodes(static_cast<std::size_t>(defCount), 0), levels(nodes);
-  for (std::int32_t j = 0; j < top; ++j)
-    if (const std::int32_t d = index.Find(insertions[static_cast<std::size_t>(j)].BlockNumber); d >= 0)
-      ++nodes[static_cast<std::size_t>(d)];
+  for (std::int32_t j = 0; j < top; ++j) {
+    const std::int32_t d = index.Find(insertions[static_cast<std::size_t>(j)].BlockNumber);
+    if (d < 0) continue;
+    if (!reached(d)) return std::nullopt;
+    ++nodes[static_cast<std::size_t>(d)];
+  }
+  // How many insertions of reached definitions each definition still
+  // waits for.
+  std::vector<std::int32_t> waiting(static_cast<std::size_t>(defCount), 0);
+  std::int32_t reachedCount = 0;
+  for (std::int32_t d = 0; d < defCount; ++d) {
+    if (!reached(d)) continue;
+    ++reachedCount;
+    const auto [blocks, n] = insertionsOf(d);
+    for (std::int32_t l = 0; l < n; ++l) {
+      const std::int32_t c = index.Find((*blocks)[static_cast<std::size_t>(l)].BlockNumber);
+      if (c < 0) continue;
+      if (!reached(c)) return std::nullopt;
+      ++waiting[static_cast<std::size_t>(c)];
+    }
+  }
   std::vector<std::int32_t> ready;
   for (std::int32_t d = 0; d < defCount; ++d)
-    if (reached.Reached[static_cast<std::size_t>(d)] != 0 && waiting[static_cast<std::size_t>(d)] == 0)
-      ready.push_back(d);
+    if (reached(d) && waiting[static_cast<std::size_t>(d)] == 0) ready.push_back(d);
   std::int32_t taken = 0;
   std::int64_t chainSteps = 0, nameBytes = 0;
   while (!ready.empty()) {
@@ -412,6 +423,10 @@ std::optional<std::vector<std::int32_t>> CountPlacements(const std::vector<TEntJ
     const std::size_t at = static_cast<std::size_t>(d);
     nameBytes += nodes[at] * static_cast<std::int64_t>(defs[at].Name.size());
     const auto [blocks, n] = insertionsOf(d);
+    // The nodes are whole once every inserter is taken, and below the bound,
+    // so the product stays far inside 64 bits.
+    total += nodes[at] * n;
+    if (total >= kMostNodes) return std::nullopt;
     if (n > 0) chainSteps += levels[at];
     for (std::int32_t l = 0; l < n; ++l) {
       const std::int32_t c = index.Find((*blocks)[static_cast<std::size_t>(l)].BlockNumber);
