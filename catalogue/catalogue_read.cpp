@@ -85,16 +85,10 @@ std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwwData& drawing) 
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TJwsData& drawing) { return Definitions(drawing); }
 
 std::vector<TCatalogueDefinition> CatalogueDefinitions(const TIndexedDrawing& drawing) {
-  // The definitions' insertions as a drawing holds them: the used marks and
-  // the placements are made from them as a load makes them.
+  // The used marks and the placements are made from the kept insertions as
+  // a load makes them.
   const std::size_t count = drawing.Definitions.size();
-  std::vector<TEntJwwBlockDef> defs(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    defs[i].BlockNumber = drawing.Definitions[i].BlockNumber;
-    defs[i].Name = drawing.Definitions[i].Name;
-    defs[i].Entities.Block = drawing.Definitions[i].Insertions;
-    defs[i].Entities.BlockCount = static_cast<std::int32_t>(drawing.Definitions[i].Insertions.size());
-  }
+  std::vector<TEntJwwBlockDef> defs = TreeDefinitionsOf(drawing);
   const auto insertions = static_cast<std::int32_t>(drawing.Insertions.size());
   std::int32_t used = 0;
   try {

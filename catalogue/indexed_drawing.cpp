@@ -108,7 +108,7 @@ std::vector<TInsertionCounts> CountInsertions(const TIndexedDrawing& drawing) {
   return counts;
 }
 
-TRebuiltTree RebuildBlockTree(const TIndexedDrawing& drawing) {
+std::vector<TEntJwwBlockDef> TreeDefinitionsOf(const TIndexedDrawing& drawing) {
   std::vector<TEntJwwBlockDef> defs(drawing.Definitions.size());
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const TIndexedDefinition& src = drawing.Definitions[i];
@@ -118,6 +118,11 @@ TRebuiltTree RebuildBlockTree(const TIndexedDrawing& drawing) {
     defs[i].Entities.Block = src.Insertions;
     defs[i].Entities.BlockCount = static_cast<std::int32_t>(src.Insertions.size());
   }
+  return defs;
+}
+
+TRebuiltTree RebuildBlockTree(const TIndexedDrawing& drawing) {
+  std::vector<TEntJwwBlockDef> defs = TreeDefinitionsOf(drawing);
   TRebuiltTree t;
   std::int32_t count = 0;
   try {

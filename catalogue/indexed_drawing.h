@@ -52,6 +52,10 @@ std::vector<std::string> ListedNames(const TIndexedDrawing& drawing);
 // IndexedDrawingOf stores in each definition's Inserted).
 std::vector<TInsertionCounts> CountInsertions(const TIndexedDrawing& drawing);
 
+// The definitions as a loaded drawing holds them for its block tree: each
+// one's header, number, name and own insertions.
+std::vector<TEntJwwBlockDef> TreeDefinitionsOf(const TIndexedDrawing& drawing);
+
 // The block tree, used marks and numbers rebuilt from the kept insertions:
 // the same as the load built. Returns true when the tree was cut at its bound.
 struct TRebuiltTree {
