@@ -17,16 +17,17 @@ std::atomic<int> gFailingStep{-1};
 bool StepFails(AtomicWriteStep step) { return gFailingStep.load() == static_cast<int>(step); }
 
 bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+  if (!StepFails(AtomicWriteStep::Write)) return beside::WriteAll(fd, pieces);
   // A failing write step lets half of the bytes reach the disk, then fails.
   std::size_t total = 0;
   for (std::string_view piece : pieces) total += piece.size();
-  std::size_t allowed = StepFails(AtomicWriteStep::Write) ? total / 2 : total;
+  std::size_t allowed = total / 2;
   for (std::string_view piece : pieces) {
     const std::string_view part = piece.substr(0, allowed);
     if (!beside::WriteAll(fd, part)) return false;
     allowed -= part.size();
   }
-  return !StepFails(AtomicWriteStep::Write);
+  return false;
 }
 
 void SyncFolder(const std::string& folder) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,9 @@ int CreateNewBeside(const std::string& folder, std::string& path);
 // Writes every byte, again after an interruption; false when a write fails
 // or writes nothing.
 bool WriteAll(int fd, std::string_view bytes);
+// The same for pieces, in order, gathered into few system calls: a file
+// made of hundreds of pieces took one call for each.
+bool WriteAll(int fd, std::span<const std::string_view> pieces);
 #endif
 
 }  // namespace platform::beside

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -54,6 +55,34 @@ bool WriteAll(int fd, std::string_view bytes) {
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(r));
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+  constexpr std::size_t kMostAtOnce = 64;  // well below every system's IOV_MAX
+  std::size_t next = 0;                    // the first piece not wholly written
+  std::size_t done = 0;                    // its bytes written already
+  while (next < pieces.size()) {
+    iovec vectors[kMostAtOnce];
+    std::size_t count = 0;
+    for (std::size_t i = next; i < pieces.size() && count < kMostAtOnce; ++i) {
+      const std::string_view piece = i == next ? pieces[i].substr(done) : pieces[i];
+      if (piece.empty()) continue;
+      vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
+    }
+    if (count == 0) return true;
+    const ssize_t r = ::writev(fd, vectors, static_cast<int>(count));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    // Past the pieces the call wrote whole, into the one it wrote in part.
+    auto left = static_cast<std::size_t>(r);
+    while (next < pieces.size() && left >= pieces[next].size() - done) {
+      left -= pieces[next].size() - done;
+      ++next;
+      done = 0;
+    }
+    done += left;
   }
   return true;
 }

@@ -94,7 +94,7 @@ bool TPassingFile::Append(std::span<const std::string_view> pieces) {
   if (fd < 0) return false;
   struct stat st {};
   bool written = ::fstat(fd, &st) == 0 && IsFile(st, identity_);
-  for (std::string_view bytes : pieces) written = written && beside::WriteAll(fd, bytes);
+  written = written && beside::WriteAll(fd, pieces);
   return ::close(fd) == 0 && written;
 }
 

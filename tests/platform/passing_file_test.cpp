@@ -34,11 +34,18 @@ TEST_F(PassingFileTest, TheTargetChangesOnlyAtTheCommitAndThenHoldsEveryPiece) {
     ASSERT_TRUE(file.Append(std::string(200000, 'x')));
     const std::string_view pieces[] = {"", ", then", " pieces"};
     ASSERT_TRUE(file.Append(pieces));
+    // More pieces than one system call takes, empty ones and a large one
+    // among them.
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i)
+      many.push_back(i % 7 == 0 ? "" : i == 150 ? std::string(100000, 'y') : std::to_string(i));
+    ASSERT_TRUE(file.Append(std::vector<std::string_view>(many.begin(), many.end())));
     EXPECT_FALSE(std::filesystem::exists(folder_ / fixtures::Utf8Path("図.js")));
     ASSERT_TRUE(file.Commit());
     EXPECT_FALSE(file.IsOpen());
   }
-  const std::string first = "first, " + std::string(200000, 'x') + ", then pieces";
+  std::string first = "first, " + std::string(200000, 'x') + ", then pieces";
+  for (int i = 0; i < 300; ++i) first += i % 7 == 0 ? "" : i == 150 ? std::string(100000, 'y') : std::to_string(i);
   EXPECT_EQ(ReadFileBytes(folder_ / fixtures::Utf8Path("図.js")), first);
   platform::TPassingFile again;
   ASSERT_TRUE(again.Open(target));
