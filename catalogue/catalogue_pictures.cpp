@@ -202,6 +202,21 @@ void TCataloguePictures::Fail(int b, std::vector<std::string>& failures) {
   failures.push_back(BundleFsName(b) + ": the block pictures cannot be written");
 }
 
+void TCataloguePictures::FlushPending() {
+  for (std::size_t i; (i = nextFlushed_.fetch_add(1, std::memory_order_relaxed)) < bundles_.size();) {
+    TBundle& bundle = bundles_[i];
+    std::vector<std::string> failures;
+    {
+      std::lock_guard<std::mutex> lock(bundle.FileMutex);
+      if (!bundle.File.IsOpen() || bundle.Pending.empty()) continue;
+      if (!Flush(bundle)) Fail(static_cast<int>(i), failures);
+    }
+    if (failures.empty()) continue;
+    std::lock_guard<std::mutex> lock(flushFailuresMutex_);
+    flushFailures_.insert(flushFailures_.end(), failures.begin(), failures.end());
+  }
+}
+
 std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {
   std::vector<std::vector<std::string>> failures(bundles_.size());
   // The renames into one folder wait for the folder's lock in turn: past a
@@ -217,6 +232,10 @@ std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {
     bundle.Pending = {};
   });
   std::vector<std::string> all;
+  {
+    std::lock_guard<std::mutex> lock(flushFailuresMutex_);
+    all = std::move(flushFailures_);
+  }
   for (std::vector<std::string>& f : failures) all.insert(all.end(), f.begin(), f.end());
   return all;
 }

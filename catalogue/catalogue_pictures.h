@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,6 +42,14 @@ class TCataloguePictures {
   // or its trusted file turned out damaged.
   std::vector<std::string> Add(const std::string& fingerprint, std::string_view svg);
 
+  // Appends what every bundle holds pending to its file, for a reader that
+  // has drawn its last picture: the readers that are done write the pending
+  // bytes while the others read their last drawings, so that the bundles'
+  // end has little left to write. Readers that call it share the bundles
+  // between them, each taking those no other has taken yet; what they
+  // cannot write is told by WriteBundles.
+  void FlushPending();
+
   // Ends every bundle that gained pictures and renames it over the old
   // file, on up to threads threads (at most a few); the others stay as they are. Returns
   // one message per bundle that could not be written.
@@ -70,6 +79,10 @@ class TCataloguePictures {
 
   std::string dir_;
   std::array<TBundle, 256> bundles_;
+  // The next bundle FlushPending takes, and what it could not write.
+  alignas(64) std::atomic<std::size_t> nextFlushed_{0};
+  std::mutex flushFailuresMutex_;
+  std::vector<std::string> flushFailures_;
 };
 
 // Draws the picture of every definition whose content is claimed here and

@@ -213,18 +213,18 @@ int main(int argc, char** argv) {
   }
 
   if (request.Catalogue) {
-    // The data is made on every thread; then the pictures' bundles, written
-    // while the drawings were read, are ended while the page is written; the
-    // page takes its name only once they are whole, so that it never shows
-    // a picture missing.
+    // The pictures' bundles, written while the drawings were read, are
+    // ended while the data is made on every thread and the page written;
+    // the page takes its name only once they are whole, so that it never
+    // shows a picture missing.
     const unsigned threads = static_cast<unsigned>(options.Jobs);
-    const TJsonPieces json = CatalogueJsonPieces(catalogue, !options.CatalogueDir.empty(),
-                                                 std::string("tessaro-cli ") + TESSARO_VERSION, threads);
-    const std::vector<std::string_view> jsonPieces = json.Views();
     TCataloguePictures* const drawn = request.Pictures;
     std::future<std::vector<std::string>> bundlesWritten;
     if (drawn != nullptr)
       bundlesWritten = std::async(std::launch::async, [drawn, threads] { return drawn->WriteBundles(threads); });
+    const TJsonPieces json = CatalogueJsonPieces(catalogue, !options.CatalogueDir.empty(),
+                                                 std::string("tessaro-cli ") + TESSARO_VERSION, threads);
+    const std::vector<std::string_view> jsonPieces = json.Views();
     const auto bundlesEnded = [&] {
       if (!bundlesWritten.valid()) return;
       for (const std::string& failure : bundlesWritten.get()) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "catalogue/catalogue_pictures.h"
 #include "cli/held_walk.h"
 #include "cli/walk_list.h"
 #include "platform/memory.h"
@@ -146,7 +147,12 @@ class TParallelRead {
     while (!stop_.load(std::memory_order_acquire)) {
       const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
       const TWalkEntry* entry = list_.WaitFor(index);
-      if (entry == nullptr) return;
+      if (entry == nullptr) {
+        // A reader with no drawing left writes the pictures' pending bytes
+        // while the others read their last ones.
+        if (request_.Pictures != nullptr) request_.Pictures->FlushPending();
+        return;
+      }
       if (entry->Kept != nullptr) continue;  // the writer reports it from the index
       TSlot& slot = slots_[index % slotCount_];
       if (!WaitForState(slot.State, 2 * Round(index), &stop_)) return;

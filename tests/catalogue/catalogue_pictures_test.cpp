@@ -122,7 +122,8 @@ TEST_F(CataloguePicturesTest, AFolderOfAJapaneseNameTakesItsBundles) {
 }
 
 // Readers on several threads meeting the same contents: each is drawn once,
-// and the bundles hold them all whatever the order they came in.
+// and the bundles hold them all whatever the order they came in, and
+// whenever the readers that are done write what is pending.
 TEST_F(CataloguePicturesTest, ReadersOnThreadsDrawEachContentOnce) {
   TCataloguePictures pictures(Dir());
   std::vector<std::vector<std::string>> failures(4);
@@ -139,6 +140,9 @@ TEST_F(CataloguePicturesTest, ReadersOnThreadsDrawEachContentOnce) {
         failures[static_cast<std::size_t>(t)].insert(failures[static_cast<std::size_t>(t)].end(), unwritten.begin(),
                                                      unwritten.end());
       }
+      // As a reader does once it has no drawing left, while the others
+      // still add pictures.
+      pictures.FlushPending();
     });
   for (std::thread& r : readers) r.join();
   // A new bundle is made under its name, and is whole only at the end.
@@ -177,7 +181,7 @@ TEST_F(CataloguePicturesTest, ABundleRemovedDuringTheRunIsTold) {
 // (its later pictures are dropped); the file that was there stays as it
 // was, no passing file stays, and a bundle that did not fail is written.
 TEST_F(CataloguePicturesTest, ABundleThatCannotBeWrittenIsToldOnceAndKeepsItsFile) {
-  enum class When { FirstPicture, LargePicture, End };
+  enum class When { FirstPicture, LargePicture, Flush, End };
   const struct {
     const char* What;
     platform::PassingFileStep Step;
@@ -186,6 +190,7 @@ TEST_F(CataloguePicturesTest, ABundleThatCannotBeWrittenIsToldOnceAndKeepsItsFil
       {"made", platform::PassingFileStep::Open, When::FirstPicture},
       {"begun", platform::PassingFileStep::Append, When::FirstPicture},
       {"appended to", platform::PassingFileStep::Append, When::LargePicture},
+      {"appended to by a reader that is done", platform::PassingFileStep::Append, When::Flush},  // both fail
       {"renamed", platform::PassingFileStep::Commit, When::End},  // every bundle fails then
   };
   for (const auto& c : cases) {
@@ -211,18 +216,21 @@ TEST_F(CataloguePicturesTest, ABundleThatCannotBeWrittenIsToldOnceAndKeepsItsFil
     platform::FailPassingFileStepForTesting(std::nullopt);
     Draw(pictures, Fingerprint(0x42, 4), "<svg/>");
     Draw(pictures, Fingerprint(0x07, 1), "<svg/>");
+    failingAt(When::Flush);
+    pictures.FlushPending();
     failingAt(When::End);
     for (std::string& f : pictures.WriteBundles(1)) failures_.push_back(std::move(f));
     platform::FailPassingFileStepForTesting(std::nullopt);
 
     std::vector<std::string> told = {"pictures/42.js"};
-    if (c.At == When::End) told.insert(told.begin(), "pictures/07.js");
+    const bool both = c.At == When::Flush || c.At == When::End;
+    if (both) told.insert(told.begin(), "pictures/07.js");
     ASSERT_EQ(failures_.size(), told.size());
     for (std::size_t i = 0; i < told.size(); ++i)
       EXPECT_NE(failures_[i].find(told[i] + ": the block pictures cannot be written"), std::string::npos)
           << failures_[i];
     EXPECT_EQ(fixtures::ReadFileBytes(folder_ / PictureBundlePath(0x42)), old);
-    EXPECT_EQ(Held(folder_.Path()).size(), c.At == When::End ? 1u : 2u);  // 42.js as it was, and 07.js
+    EXPECT_EQ(Held(folder_.Path()).size(), both ? 1u : 2u);  // 42.js as it was, and 07.js
   }
 }
 
