@@ -11,6 +11,9 @@
 #include "support/Func_.h"
 #include "support/on_threads.h"
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace {
 
 std::string Hex(std::string_view bytes) {
@@ -27,23 +30,68 @@ std::string Hex(std::string_view bytes) {
 
 }  // namespace
 
-// The maps are keyed by views of the names and fingerprints of the
-// definitions kept in drawings_: a drawing's definitions stay where they are
-// once it is added (a list of drawings that grows moves each drawing's list
-// whole, not its definitions), and the run saves a copy of each key.
+namespace {
+
+std::uint64_t NameHash(std::string_view name) { return XXH3_64bits(name.data(), name.size()); }
+
+std::uint64_t VariantHash(std::size_t card, std::string_view fingerprint) {
+  return XXH3_64bits_withSeed(fingerprint.data(), fingerprint.size(), card);
+}
+
+}  // namespace
+
+template <class TSame>
+TCatalogue::TSlot& TCatalogue::TTable::Find(std::uint64_t hash, TSame same) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    TSlot& slot = slots_[at];
+    if (!slot.Used || (slot.Hash == hash && same(slot))) return slot;
+  }
+}
+
+void TCatalogue::TTable::Added() { ++used_; }
+
+void TCatalogue::TTable::Grow() {
+  std::vector<TSlot> old(slots_.empty() ? 64 : 2 * slots_.size());
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const TSlot& slot : old) {
+    if (!slot.Used) continue;
+    std::size_t at = static_cast<std::size_t>(slot.Hash) & mask;
+    while (slots_[at].Used) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+// The cards and variants keep views of the names and fingerprints of the
+// definitions kept in drawings_: a drawing's definitions stay where they
+// are once it is added (a list of drawings that grows moves each drawing's
+// list whole, not its definitions), and the run saves a copy of each.
 void TCatalogue::Add(TCatalogueDrawing drawing) {
   const std::size_t drawingIndex = drawings_.size();
   drawings_.push_back(std::move(drawing));
   for (const TCatalogueDefinition& def : drawings_.back().Definitions) {
-    auto [at, added] = cardOfName_.try_emplace(def.Name, cards_.size());
-    if (added) {
+    const std::string_view name = def.Name;
+    TSlot& named = cardOfName_.Find(NameHash(name), [&](const TSlot& s) { return cards_[s.Card].Name == name; });
+    if (!named.Used) {
+      named = {NameHash(name), static_cast<std::uint32_t>(cards_.size()), 0, true};
+      cardOfName_.Added();
       cards_.push_back({def.Name, {}, {}});
-      variantOf_.emplace_back();
     }
-    TCatalogueCard& card = cards_[at->second];
-    auto [known, isNew] = variantOf_[at->second].try_emplace(def.Fingerprint, card.Variants.size());
-    const std::size_t variant = known->second;
-    if (isNew) card.Variants.push_back({def.Fingerprint, def.Cyclic, 0});
+    const std::uint32_t cardIndex = named.Card;
+    TCatalogueCard& card = cards_[cardIndex];
+    const std::string_view fingerprint = def.Fingerprint;
+    const std::uint64_t variantHash = VariantHash(cardIndex, fingerprint);
+    TSlot& known = variantOf_.Find(variantHash, [&](const TSlot& s) {
+      return s.Card == cardIndex && card.Variants[s.Variant].Fingerprint == fingerprint;
+    });
+    if (!known.Used) {
+      known = {variantHash, cardIndex, static_cast<std::uint32_t>(card.Variants.size()), true};
+      variantOf_.Added();
+      card.Variants.push_back({def.Fingerprint, def.Cyclic, 0});
+    }
+    const std::size_t variant = known.Variant;
     ++card.Variants[variant].Definitions;
     card.Sites.push_back({drawingIndex, def.Index, variant, def.Used, def.Insertions});
   }
@@ -270,8 +318,7 @@ TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, 
   json.Close(']').Key("blocks").Open('[');
   slices.AddText(std::exchange(text, {}));
   slices.AddList(
-      catalogue.Cards(), threads,
-      [](const TCatalogueCard& card) { return 1 + card.Variants.size() + card.Sites.size(); },
+      catalogue.Cards(), threads, [](const TCatalogueCard& card) { return 1 + card.Variants.size() + card.Sites.size(); },
       [withPictures](TJsonText& part, const TCatalogueCard& card) { CardJson(part, card, withPictures); });
   json.Close(']').Close('}');
   text += '\n';

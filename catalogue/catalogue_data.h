@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // One block definition as the catalogue keeps it.
@@ -70,12 +69,36 @@ class TCatalogue {
   const std::vector<TCatalogueCard>& Cards() const { return cards_; }
 
  private:
+  // The card of each name, and the variant of each card's fingerprint (a
+  // common name may have thousands of contents across a library), in two
+  // tables of open addressing: a large library adds hundreds of thousands
+  // of definitions, one after another on the thread that writes the rows,
+  // and a map of nodes allocated one per key and found through a division
+  // took most of that thread's time.
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    std::uint32_t Card = 0;
+    std::uint32_t Variant = 0;  // for a name: 0; for a fingerprint: its index
+    bool Used = false;
+  };
+  class TTable {
+   public:
+    // The slot of the key whose hash is hash and for which same(slot) holds,
+    // or the free slot where it belongs (call Added after filling it).
+    template <class TSame>
+    TSlot& Find(std::uint64_t hash, TSame same);
+    void Added();
+
+   private:
+    void Grow();
+    std::vector<TSlot> slots_;  // a power of two of them, at most half used
+    std::size_t used_ = 0;
+  };
+
   std::vector<TCatalogueDrawing> drawings_;
   std::vector<TCatalogueCard> cards_;
-  std::unordered_map<std::string_view, std::size_t> cardOfName_;
-  // Per card: the index of each fingerprint in its Variants (a common name
-  // may have thousands of contents across a library).
-  std::vector<std::unordered_map<std::string_view, std::size_t>> variantOf_;
+  TTable cardOfName_;
+  TTable variantOf_;
 };
 
 // The catalogue as JSON (UTF-8; names and paths shown as the command-line

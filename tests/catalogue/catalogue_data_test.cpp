@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -119,6 +121,44 @@ TEST(Catalogue, OneCardPerNameBytesWithItsVariantsAndSites) {
   EXPECT_EQ(window.Sites[2].Variant, 0u);
   EXPECT_EQ(cards[2].Name, "ABC");
   EXPECT_EQ(cards[3].Name, "\x82\x60\x82\x61\x82\x62");
+}
+
+// A library of many names, each with many contents: every card and variant
+// is found again however large its table has grown, in the order first met.
+TEST(Catalogue, ManyNamesAndContentsKeepTheirCardsAndVariants) {
+  TCatalogue catalogue;
+  struct TExpected {
+    std::vector<std::string> Variants;
+    std::vector<std::size_t> SiteVariants;
+  };
+  std::vector<std::string> names;
+  std::map<std::string, TExpected> expected;
+  for (int d = 0; d < 400; ++d) {
+    std::vector<TCatalogueDefinition> defs;
+    for (int i = 0; i < 10; ++i) {
+      const int n = (d * 10 + i) * 7919 % 1500;
+      const std::string name = "part " + std::to_string(n);
+      const std::string fingerprint = "content " + std::to_string((d + i) % (1 + n % 9));
+      defs.push_back(Def(i, name, fingerprint));
+      if (!expected.count(name)) names.push_back(name);
+      TExpected& e = expected[name];
+      const auto known = std::find(e.Variants.begin(), e.Variants.end(), fingerprint);
+      e.SiteVariants.push_back(static_cast<std::size_t>(known - e.Variants.begin()));
+      if (known == e.Variants.end()) e.Variants.push_back(fingerprint);
+    }
+    catalogue.Add({"/lib/" + std::to_string(d) + ".jww", std::to_string(d) + ".jww", true, 0, std::move(defs)});
+  }
+  const std::vector<TCatalogueCard>& cards = catalogue.Cards();
+  ASSERT_EQ(cards.size(), names.size());
+  for (std::size_t c = 0; c < cards.size(); ++c) {
+    SCOPED_TRACE(names[c]);
+    ASSERT_EQ(cards[c].Name, names[c]);
+    const TExpected& e = expected.at(names[c]);
+    ASSERT_EQ(cards[c].Variants.size(), e.Variants.size());
+    for (std::size_t v = 0; v < e.Variants.size(); ++v) EXPECT_EQ(cards[c].Variants[v].Fingerprint, e.Variants[v]);
+    ASSERT_EQ(cards[c].Sites.size(), e.SiteVariants.size());
+    for (std::size_t s = 0; s < e.SiteVariants.size(); ++s) EXPECT_EQ(cards[c].Sites[s].Variant, e.SiteVariants[s]);
+  }
 }
 
 TEST(Catalogue, JsonShowsNamesAsTheListerDoesAndKeepsTheirBytesAndKeys) {
