@@ -229,12 +229,13 @@ class TJsonSlices {
     lists_.back().First = slices_.size();
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       const std::size_t from = bounds[k], to = bounds[k + 1];
-      slices_.push_back([&items, weight, write, from, to](std::string& text) {
+      std::size_t sliceWeight = 0;
+      for (std::size_t i = from; i < to; ++i) sliceWeight += weight(items[i]);
+      weights_.push_back(sliceWeight);
+      slices_.push_back([&items, write, from, to, sliceWeight](std::string& text) {
         // Room for about what the slice takes (a value of a list is some
         // tens of bytes per unit of weight), so that its text seldom moves
         // as it grows.
-        std::size_t sliceWeight = 0;
-        for (std::size_t i = from; i < to; ++i) sliceWeight += weight(items[i]);
         text.reserve(sliceWeight * 128);
         TJsonText json(text);
         for (std::size_t i = from; i < to; ++i) write(json, items[i]);
@@ -252,7 +253,14 @@ class TJsonSlices {
   TJsonPieces Pieces(unsigned threads) {
     std::vector<std::string> texts(slices_.size());
     std::vector<char> markupFree(slices_.size(), 0);
-    OnThreads(slices_.size(), threads, [&](std::size_t i) {
+    // The heaviest slices first, whatever their list, so that no thread
+    // starts a long one when the others are nearly done.
+    std::vector<std::size_t> order(slices_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return weights_[a] > weights_[b]; });
+    OnThreads(slices_.size(), threads, [&](std::size_t k) {
+      const std::size_t i = order[k];
       // Made in a string of the thread's own and moved into its place once
       // whole: the slices' strings lie side by side in texts, and appending
       // to them there made every thread wait for the cache line its
@@ -289,6 +297,7 @@ class TJsonSlices {
   };
   std::vector<TList> lists_;
   std::vector<std::function<void(std::string&)>> slices_;
+  std::vector<std::size_t> weights_;  // per slice
 };
 
 }  // namespace
@@ -312,13 +321,16 @@ TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, 
   json.Open('{').Key("format").Number(1).Key("generator").Value(generator);
   json.Key("drawings").Open('[');
   slices.AddText(std::exchange(text, {}));
+  // A few slices per thread, so that they end together however unlike
+  // their items are.
+  const unsigned parts = 4 * std::max(threads, 1u);
   slices.AddList(
-      catalogue.Drawings(), threads, [](const TCatalogueDrawing&) { return std::size_t{1}; },
+      catalogue.Drawings(), parts, [](const TCatalogueDrawing&) { return std::size_t{1}; },
       [](TJsonText& part, const TCatalogueDrawing& d) { DrawingJson(part, d); });
   json.Close(']').Key("blocks").Open('[');
   slices.AddText(std::exchange(text, {}));
   slices.AddList(
-      catalogue.Cards(), threads, [](const TCatalogueCard& card) { return 1 + card.Variants.size() + card.Sites.size(); },
+      catalogue.Cards(), parts, [](const TCatalogueCard& card) { return 1 + card.Variants.size() + card.Sites.size(); },
       [withPictures](TJsonText& part, const TCatalogueCard& card) { CardJson(part, card, withPictures); });
   json.Close(']').Close('}');
   text += '\n';
