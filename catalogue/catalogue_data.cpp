@@ -1,8 +1,10 @@
 #include "catalogue/catalogue_data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "catalogue/json_string.h"
@@ -229,13 +231,13 @@ class TJsonSlices {
     lists_.back().First = slices_.size();
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       const std::size_t from = bounds[k], to = bounds[k + 1];
-      std::size_t sliceWeight = 0;
-      for (std::size_t i = from; i < to; ++i) sliceWeight += weight(items[i]);
-      weights_.push_back(sliceWeight);
-      slices_.push_back([&items, write, from, to, sliceWeight](std::string& text) {
+      if (from == to) continue;  // a slice of nothing: no text, and no comma before it
+      slices_.push_back([&items, weight, write, from, to](std::string& text) {
         // Room for about what the slice takes (a value of a list is some
         // tens of bytes per unit of weight), so that its text seldom moves
         // as it grows.
+        std::size_t sliceWeight = 0;
+        for (std::size_t i = from; i < to; ++i) sliceWeight += weight(items[i]);
         text.reserve(sliceWeight * 128);
         TJsonText json(text);
         for (std::size_t i = from; i < to; ++i) write(json, items[i]);
@@ -249,29 +251,13 @@ class TJsonSlices {
   // Writes every slice, on up to threads threads (so the text is the same
   // for any number), each looked over for markup characters by the thread
   // that wrote it, and gives the pieces in order: the texts between the
-  // lists, and the slices of a list with a comma between two.
-  TJsonPieces Pieces(unsigned threads) {
-    std::vector<std::string> texts(slices_.size());
-    std::vector<char> markupFree(slices_.size(), 0);
-    // The heaviest slices first, whatever their list, so that no thread
-    // starts a long one when the others are nearly done.
-    std::vector<std::size_t> order(slices_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return weights_[a] > weights_[b]; });
-    OnThreads(slices_.size(), threads, [&](std::size_t k) {
-      const std::size_t i = order[k];
-      // Made in a string of the thread's own and moved into its place once
-      // whole: the slices' strings lie side by side in texts, and appending
-      // to them there made every thread wait for the cache line its
-      // neighbour was writing (15 threads were only three times as quick
-      // as one).
-      std::string text;
-      slices_[i](text);
-      markupFree[i] = HoldsMarkupCharacter(text) ? 0 : 1;
-      texts[i] = std::move(text);
-    });
+  // lists, and the slices of a list with a comma between two. The slices
+  // are taken in their order, and inOrder, when given, is handed the pieces
+  // on a thread of its own as soon as each run of them is made.
+  TJsonPieces Pieces(unsigned threads, const TJsonPiecesInOrder& inOrder) {
+    // Where each slice goes among the pieces, known before any is made.
     TJsonPieces result;
+    std::vector<std::size_t> pieceOf(slices_.size());
     const auto add = [&](std::string text, bool free) {
       result.Pieces.push_back(std::move(text));
       result.MarkupFree.push_back(free ? 1 : 0);
@@ -279,25 +265,57 @@ class TJsonSlices {
     for (TList& list : lists_) {
       const bool beforeFree = !HoldsMarkupCharacter(list.Before);  // looked at before the text is moved
       add(std::move(list.Before), beforeFree);
-      bool first = true;
       for (std::size_t i = list.First; i < list.End; ++i) {
-        if (texts[i].empty()) continue;
-        if (!first) add(",", true);
-        add(std::move(texts[i]), markupFree[i] != 0);
-        first = false;
+        if (i != list.First) add(",", true);
+        pieceOf[i] = result.Pieces.size();
+        add({}, false);
       }
     }
+    std::vector<std::atomic<bool>> made(result.Pieces.size());
+    for (std::size_t p = 0; p < made.size(); ++p) made[p].store(true, std::memory_order_relaxed);
+    for (const std::size_t p : pieceOf) made[p].store(false, std::memory_order_relaxed);
+    std::thread handing;
+    if (inOrder) handing = std::thread([&] { HandInOrder(result, made, inOrder); });
+    OnThreads(slices_.size(), threads, [&](std::size_t i) {
+      // Made in a string of the thread's own and moved into its place once
+      // whole: the pieces' strings lie side by side, and appending to them
+      // there made every thread wait for the cache line its neighbour was
+      // writing (15 threads were only three times as quick as one).
+      std::string text;
+      slices_[i](text);
+      const std::size_t p = pieceOf[i];
+      result.MarkupFree[p] = HoldsMarkupCharacter(text) ? 0 : 1;
+      result.Pieces[p] = std::move(text);
+      made[p].store(true, std::memory_order_release);
+      made[p].notify_one();
+    });
+    if (handing.joinable()) handing.join();
     return result;
   }
 
  private:
+  // Hands inOrder every run of made pieces, in order, waiting for each
+  // piece that is not made yet.
+  static void HandInOrder(const TJsonPieces& pieces, std::vector<std::atomic<bool>>& made,
+                          const TJsonPiecesInOrder& inOrder) {
+    std::vector<std::string_view> run;
+    for (std::size_t from = 0; from < made.size();) {
+      made[from].wait(false, std::memory_order_acquire);
+      std::size_t to = from + 1;
+      while (to < made.size() && made[to].load(std::memory_order_acquire)) ++to;
+      run.assign(pieces.Pieces.begin() + static_cast<std::ptrdiff_t>(from),
+                 pieces.Pieces.begin() + static_cast<std::ptrdiff_t>(to));
+      inOrder(run, std::span<const char>(pieces.MarkupFree).subspan(from, to - from));
+      from = to;
+    }
+  }
+
   struct TList {
     std::string Before;              // the document's text before the list
     std::size_t First = 0, End = 0;  // its slices in slices_
   };
   std::vector<TList> lists_;
   std::vector<std::function<void(std::string&)>> slices_;
-  std::vector<std::size_t> weights_;  // per slice
 };
 
 }  // namespace
@@ -314,7 +332,7 @@ std::string TJsonPieces::Joined() const {
 std::vector<std::string_view> TJsonPieces::Views() const { return {Pieces.begin(), Pieces.end()}; }
 
 TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
-                                unsigned threads) {
+                                unsigned threads, const TJsonPiecesInOrder& inOrder) {
   TJsonSlices slices;
   std::string text;  // the document's own parts between the lists
   TJsonText json(text);
@@ -322,7 +340,7 @@ TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, 
   json.Key("drawings").Open('[');
   slices.AddText(std::exchange(text, {}));
   // A few slices per thread, so that they end together however unlike
-  // their items are.
+  // their items are, and the first are handed on early.
   const unsigned parts = 4 * std::max(threads, 1u);
   slices.AddList(
       catalogue.Drawings(), parts, [](const TCatalogueDrawing&) { return std::size_t{1}; },
@@ -335,10 +353,10 @@ TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, 
   json.Close(']').Close('}');
   text += '\n';
   slices.AddText(std::exchange(text, {}));
-  return slices.Pieces(threads);
+  return slices.Pieces(threads, inOrder);
 }
 
 std::string CatalogueJson(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
                           unsigned threads) {
-  return CatalogueJsonPieces(catalogue, withPictures, generator, threads).Joined();
+  return CatalogueJsonPieces(catalogue, withPictures, generator, threads, {}).Joined();
 }

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,5 +125,10 @@ struct TJsonPieces {
   std::string Joined() const;
   std::vector<std::string_view> Views() const;
 };
+// inOrder, when given, is called on a thread of its own with the pieces in
+// order (each run of them with its markup-free marks) as soon as they are
+// made, so that they can be written while the later ones are made; the
+// pieces are returned after its last call.
+using TJsonPiecesInOrder = std::function<void(std::span<const std::string_view>, std::span<const char>)>;
 TJsonPieces CatalogueJsonPieces(const TCatalogue& catalogue, bool withPictures, const std::string& generator,
-                                unsigned threads = 1);
+                                unsigned threads = 1, const TJsonPiecesInOrder& inOrder = {});

@@ -38,60 +38,6 @@ void AppendJsonForScriptElement(std::string& out, std::string_view json) {
   }
 }
 
-// The template with each marker replaced once by its text, written piece
-// by piece: the catalogue's data is megabytes long and made in parts, so
-// only a part that holds a character to escape is copied. markupFree says
-// for each piece of the data whether it holds none.
-std::vector<std::string> WritePage(const std::string& dir, std::span<const std::string_view> catalogueJson,
-                                   const std::vector<char>& markupFree, std::string_view findKeyTableJson,
-                                   const std::function<void()>& beforeShown) {
-  const std::string_view html = page_files::kIndexHtml;
-  const std::span<const std::string_view> findKeyTable(&findKeyTableJson, 1);
-  const std::vector<char> findKeyTableFree{!HoldsMarkupCharacter(findKeyTableJson)};
-  const std::pair<std::size_t, std::span<const std::string_view>> fills[] = {
-      {html.find(kFindKeyTableMarker), findKeyTable}, {html.find(kCatalogueDataMarker), catalogueJson}};
-  const std::vector<char>* const free[] = {&findKeyTableFree, &markupFree};
-  const std::size_t markerSize[] = {kFindKeyTableMarker.size(), kCatalogueDataMarker.size()};
-  std::vector<std::string_view> page;
-  std::vector<std::string> escaped;  // reserved whole, so the views into it stay
-  escaped.reserve(findKeyTable.size() + catalogueJson.size());
-  std::size_t at = 0;
-  for (int k : fills[0].first <= fills[1].first ? std::array{0, 1} : std::array{1, 0}) {
-    if (fills[k].first == std::string_view::npos) continue;
-    page.push_back(html.substr(at, fills[k].first - at));
-    for (std::size_t i = 0; i < fills[k].second.size(); ++i) {
-      const std::string_view piece = fills[k].second[i];
-      if (i < free[k]->size() && (*free[k])[i] != 0) {
-        page.push_back(piece);
-        continue;
-      }
-      escaped.emplace_back();
-      escaped.back().reserve(piece.size() + piece.size() / 16);
-      AppendJsonForScriptElement(escaped.back(), piece);
-      page.push_back(escaped.back());
-    }
-    at = fills[k].first + markerSize[k];
-  }
-  page.push_back(html.substr(at));
-  std::vector<std::string> failures;
-  const std::filesystem::path folder = platform::FsPath(dir);
-  // The page's script and style sheet go first, so that a page is never
-  // shown without them.
-  const std::string_view script = page_files::kCatalogueJs, style = page_files::kCatalogueCss;
-  const std::pair<const char*, std::string_view> files[] = {{"catalogue.js", script}, {"catalogue.css", style}};
-  for (const auto& [name, text] : files)
-    if (!WriteWhole(folder / name, std::span<const std::string_view>(&text, 1)))
-      failures.push_back(platform::FsNameOf(folder / name) + ": cannot be written");
-  // The page itself is written whole under a passing name, and takes its
-  // name only once beforeShown has returned.
-  const std::string pageName = platform::FsNameOf(folder / "index.html");
-  platform::TPassingFile pageFile;
-  const bool written = pageFile.Open(pageName) && pageFile.Append(page);
-  if (beforeShown) beforeShown();
-  if (!(written && pageFile.Commit())) failures.push_back(pageName + ": cannot be written");
-  return failures;
-}
-
 }  // namespace
 
 bool CatalogueFolderIsFree(const std::string& dir) {
@@ -105,6 +51,67 @@ bool CatalogueFolderIsFree(const std::string& dir) {
   return head.find(kGeneratorMark) != std::string::npos;
 }
 
+TCataloguePageFile::TCataloguePageFile(const std::string& dir, std::string_view findKeyTableJson)
+    : findKeyTable_(HoldsMarkupCharacter(findKeyTableJson) ? JsonForScriptElement(findKeyTableJson)
+                                                           : std::string(findKeyTableJson)) {
+  const std::filesystem::path folder = platform::FsPath(dir);
+  // The page's script and style sheet go first, so that a page is never
+  // shown without them.
+  const std::string_view script = page_files::kCatalogueJs, style = page_files::kCatalogueCss;
+  const std::pair<const char*, std::string_view> files[] = {{"catalogue.js", script}, {"catalogue.css", style}};
+  for (const auto& [name, text] : files)
+    if (!WriteWhole(folder / name, std::span<const std::string_view>(&text, 1)))
+      failures_.push_back(platform::FsNameOf(folder / name) + ": cannot be written");
+  pageName_ = platform::FsNameOf(folder / "index.html");
+  const std::string_view html = page_files::kIndexHtml;
+  keyAt_ = html.find(kFindKeyTableMarker);
+  dataAt_ = html.find(kCatalogueDataMarker);
+  good_ = page_.Open(pageName_) && AppendTemplate(0, dataAt_ == std::string_view::npos ? 0 : dataAt_);
+}
+
+bool TCataloguePageFile::AppendTemplate(std::size_t from, std::size_t to) {
+  const std::string_view html = page_files::kIndexHtml;
+  std::vector<std::string_view> parts;
+  if (keyAt_ != std::string_view::npos && keyAt_ >= from && keyAt_ < to) {
+    parts = {html.substr(from, keyAt_ - from), findKeyTable_,
+             html.substr(keyAt_ + kFindKeyTableMarker.size(), to - keyAt_ - kFindKeyTableMarker.size())};
+  } else {
+    parts = {html.substr(from, to - from)};
+  }
+  return page_.Append(parts);
+}
+
+void TCataloguePageFile::AppendData(std::span<const std::string_view> pieces, std::span<const char> markupFree) {
+  if (!good_ || dataAt_ == std::string_view::npos) return;
+  std::vector<std::string> escaped;  // reserved whole, so the views into it stay
+  escaped.reserve(pieces.size());
+  std::vector<std::string_view> page;
+  page.reserve(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i < markupFree.size() && markupFree[i] != 0) {
+      page.push_back(pieces[i]);
+      continue;
+    }
+    escaped.emplace_back();
+    escaped.back().reserve(pieces[i].size() + pieces[i].size() / 16);
+    AppendJsonForScriptElement(escaped.back(), pieces[i]);
+    page.push_back(escaped.back());
+  }
+  good_ = page_.Append(page);
+}
+
+std::vector<std::string> TCataloguePageFile::Finish(const std::function<void()>& beforeShown) {
+  const std::string_view html = page_files::kIndexHtml;
+  if (good_) {
+    good_ = dataAt_ == std::string_view::npos ? AppendTemplate(0, html.size())
+                                              : AppendTemplate(dataAt_ + kCatalogueDataMarker.size(), html.size());
+  }
+  if (beforeShown) beforeShown();
+  if (!(good_ && page_.Commit())) failures_.push_back(pageName_ + ": cannot be written");
+  page_.Discard();
+  return std::move(failures_);
+}
+
 std::string JsonForScriptElement(std::string_view json) {
   std::string out;
   out.reserve(json.size() + json.size() / 16);
@@ -114,13 +121,16 @@ std::string JsonForScriptElement(std::string_view json) {
 
 std::vector<std::string> WriteCataloguePage(const std::string& dir, std::string_view catalogueJson,
                                             std::string_view findKeyTableJson) {
-  return WritePage(dir, std::span<const std::string_view>(&catalogueJson, 1),
-                   std::vector<char>{!HoldsMarkupCharacter(catalogueJson)}, findKeyTableJson, {});
+  TCataloguePageFile page(dir, findKeyTableJson);
+  const char markupFree = HoldsMarkupCharacter(catalogueJson) ? 0 : 1;
+  page.AppendData(std::span<const std::string_view>(&catalogueJson, 1), std::span<const char>(&markupFree, 1));
+  return page.Finish();
 }
 
 std::vector<std::string> WriteCataloguePage(const std::string& dir, const TJsonPieces& catalogueJson,
                                             std::string_view findKeyTableJson,
                                             const std::function<void()>& beforeShown) {
-  const std::vector<std::string_view> pieces = catalogueJson.Views();
-  return WritePage(dir, pieces, catalogueJson.MarkupFree, findKeyTableJson, beforeShown);
+  TCataloguePageFile page(dir, findKeyTableJson);
+  page.AppendData(catalogueJson.Views(), catalogueJson.MarkupFree);
+  return page.Finish(beforeShown);
 }

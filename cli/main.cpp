@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,16 +215,20 @@ int main(int argc, char** argv) {
 
   if (request.Catalogue) {
     // The pictures' bundles, written while the drawings were read, are
-    // ended while the data is made on every thread and the page written;
-    // the page takes its name only once they are whole, so that it never
-    // shows a picture missing.
+    // ended while the data is made on every thread and the page written as
+    // its pieces are made; the page takes its name only once the bundles
+    // are whole, so that it never shows a picture missing.
     const unsigned threads = static_cast<unsigned>(options.Jobs);
     TCataloguePictures* const drawn = request.Pictures;
     std::future<std::vector<std::string>> bundlesWritten;
     if (drawn != nullptr)
       bundlesWritten = std::async(std::launch::async, [drawn, threads] { return drawn->WriteBundles(threads); });
+    std::optional<TCataloguePageFile> page;
+    if (!options.CatalogueDir.empty()) page.emplace(options.CatalogueDir, findKeyTable.get());
+    TJsonPiecesInOrder toPage;
+    if (page) toPage = [&page](auto pieces, auto markupFree) { page->AppendData(pieces, markupFree); };
     const TJsonPieces json = CatalogueJsonPieces(catalogue, !options.CatalogueDir.empty(),
-                                                 std::string("tessaro-cli ") + TESSARO_VERSION, threads);
+                                                 std::string("tessaro-cli ") + TESSARO_VERSION, threads, toPage);
     const std::vector<std::string_view> jsonPieces = json.Views();
     const auto bundlesEnded = [&] {
       if (!bundlesWritten.valid()) return;
@@ -239,9 +244,8 @@ int main(int argc, char** argv) {
     // pictures' claims, held where leak checkers still see them.
     request.Pictures = nullptr;
     LeaveToTheEndOfTheRun(std::move(catalogue), std::move(pictures));
-    if (!options.CatalogueDir.empty()) {
-      for (const std::string& failure :
-           WriteCataloguePage(options.CatalogueDir, json, findKeyTable.get(), bundlesEnded)) {
+    if (page) {
+      for (const std::string& failure : page->Finish(bundlesEnded)) {
         Warn(failure);
         allLoaded = false;
       }

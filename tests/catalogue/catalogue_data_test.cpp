@@ -186,7 +186,8 @@ TEST(Catalogue, JsonShowsNamesAsTheListerDoesAndKeepsTheirBytesAndKeys) {
 }
 
 // Written in slices on several threads, the data is the text one thread
-// writes, for lists shorter and longer than the threads.
+// writes, for lists shorter and longer than the threads, and so is what is
+// handed on while it is made.
 TEST(Catalogue, JsonIsTheSameOnAnyNumberOfThreads) {
   for (const int drawings : {0, 1, 3, 40}) {
     TCatalogue catalogue;
@@ -200,7 +201,18 @@ TEST(Catalogue, JsonIsTheSameOnAnyNumberOfThreads) {
     EXPECT_NO_THROW(nlohmann::json::parse(one)) << drawings;
     for (const unsigned threads : {2u, 7u, 64u}) {
       EXPECT_EQ(CatalogueJson(catalogue, true, "x", threads), one) << threads;
-      EXPECT_EQ(CatalogueJsonPieces(catalogue, true, "x", threads).Joined(), one) << threads;
+      // Handed on as they are made, the pieces come in order, each once.
+      std::string handed;
+      std::size_t marks = 0;
+      const TJsonPieces pieces = CatalogueJsonPieces(
+          catalogue, true, "x", threads, [&](std::span<const std::string_view> run, std::span<const char> free) {
+            EXPECT_EQ(run.size(), free.size());
+            for (const std::string_view piece : run) handed += piece;
+            marks += free.size();
+          });
+      EXPECT_EQ(pieces.Joined(), one) << threads;
+      EXPECT_EQ(handed, one) << threads;
+      EXPECT_EQ(marks, pieces.Pieces.size()) << threads;
     }
   }
 }
@@ -249,9 +261,22 @@ TEST(CataloguePage, ThePageFromPiecesIsThePageFromTheWholeData) {
   EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(whole), pieces.Joined(), "{\"k\":\"<&>\"}").empty());
   EXPECT_TRUE(WriteCataloguePage(fx::Utf8Of(parts), pieces, "{\"k\":\"<&>\"}").empty());
   EXPECT_TRUE(CatalogueFolderIsFree(fx::Utf8Of(parts)));  // it holds this program's page
-  EXPECT_EQ(fx::NamesIn(folder.Path()), (std::vector<std::string>{"whole", "部品カタログ"}));
+  // Written while the data is made, run by run as it is handed on.
+  const std::filesystem::path streamed = folder / "streamed";
+  std::filesystem::create_directories(streamed);
+  {
+    TCataloguePageFile file(fx::Utf8Of(streamed), "{\"k\":\"<&>\"}");
+    CatalogueJsonPieces(catalogue, true, "x", 8,
+                        [&](std::span<const std::string_view> run, std::span<const char> free) {
+                          EXPECT_FALSE(std::filesystem::exists(streamed / "index.html"));
+                          file.AppendData(run, free);
+                        });
+    EXPECT_TRUE(file.Finish().empty());
+  }
+  EXPECT_EQ(fx::NamesIn(folder.Path()), (std::vector<std::string>{"streamed", "whole", "部品カタログ"}));
   const std::string page = fx::ReadFileBytes(parts / "index.html");
   EXPECT_EQ(page, fx::ReadFileBytes(whole / "index.html"));
+  EXPECT_EQ(page, fx::ReadFileBytes(streamed / "index.html"));
   EXPECT_EQ(page.find("</script>.jww"), std::string::npos);
   EXPECT_EQ(page.find("a&b<c>"), std::string::npos);
   EXPECT_NE(page.find(JsonForScriptElement(pieces.Joined())), std::string::npos);
