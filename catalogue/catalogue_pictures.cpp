@@ -143,15 +143,21 @@ std::vector<std::string> TCataloguePictures::Add(const std::string& fingerprint,
   TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
   std::vector<std::string> failures;
   std::lock_guard<std::mutex> lock(bundle.FileMutex);
-  if (bundle.Failed || (!bundle.File.IsOpen() && !Begin(b, failures))) return failures;
+  if (bundle.Failed) return failures;
   // The pending bytes never outgrow the room kept for them: a picture that
   // would not fit makes them go first, and one larger than it all goes on
-  // its own.
-  if (bundle.Pending.size() + line.size() > kPendingBytes && !Flush(bundle)) {
+  // its own. The bundle's file is made only then (or when the readers are
+  // done): made with the first picture, the files of a new catalogue were
+  // all made at the start of the run, and the readers spun in the system
+  // for the folder's lock, which each making takes.
+  const bool overflows = bundle.Pending.size() + line.size() > kPendingBytes;
+  if (overflows && !bundle.File.IsOpen() && !Begin(b, failures)) return failures;
+  if (overflows && !Flush(bundle)) {
     Fail(b, failures);
   } else if (line.size() > kPendingBytes) {
     if (!bundle.File.Append(line)) Fail(b, failures);
   } else {
+    if (bundle.Pending.capacity() == 0) bundle.Pending.reserve(kPendingBytes);
     bundle.Pending += line;
   }
   return failures;
@@ -184,7 +190,6 @@ bool TCataloguePictures::Begin(int b, std::vector<std::string>& failures) {
     Fail(b, failures);
     return false;
   }
-  bundle.Pending.reserve(kPendingBytes);
   return true;
 }
 
@@ -208,8 +213,9 @@ void TCataloguePictures::FlushPending() {
     std::vector<std::string> failures;
     {
       std::lock_guard<std::mutex> lock(bundle.FileMutex);
-      if (!bundle.File.IsOpen() || bundle.Pending.empty()) continue;
-      if (!Flush(bundle)) Fail(static_cast<int>(i), failures);
+      if (bundle.Failed || bundle.Pending.empty()) continue;
+      if ((bundle.File.IsOpen() || Begin(static_cast<int>(i), failures)) && !Flush(bundle))
+        Fail(static_cast<int>(i), failures);
     }
     if (failures.empty()) continue;
     std::lock_guard<std::mutex> lock(flushFailuresMutex_);
@@ -226,7 +232,8 @@ std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {
   OnThreads(bundles_.size(), std::min(threads, kEndingThreads), [&](std::size_t i) {
     TBundle& bundle = bundles_[i];
     std::lock_guard<std::mutex> lock(bundle.FileMutex);
-    if (!bundle.File.IsOpen()) return;  // it gained nothing, or was given up
+    if (bundle.Failed || (!bundle.File.IsOpen() && bundle.Pending.empty())) return;  // given up, or gained nothing
+    if (!bundle.File.IsOpen() && !Begin(static_cast<int>(i), failures[i])) return;
     bundle.Pending += kPictureBundleTail;
     if (!Flush(bundle) || !bundle.File.Commit()) Fail(static_cast<int>(i), failures[i]);
     bundle.Pending = {};

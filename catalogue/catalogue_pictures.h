@@ -36,10 +36,11 @@ class TCataloguePictures {
   bool Claimed(const std::string& fingerprint);
 
   // Writes the picture (SVG text) of a fingerprint this run claimed into
-  // its bundle's passing file, made with its first picture (and the
-  // pictures its trusted file held). Returns one message (UTF-8) when the
-  // bundle cannot be written (told once; its later pictures are dropped)
-  // or its trusted file turned out damaged.
+  // its bundle's passing file, made (starting with the pictures its trusted
+  // file held) once its pictures outgrow what a bundle gathers before it
+  // appends, or at the end. Returns one message (UTF-8) when the bundle
+  // cannot be written (told once; its later pictures are dropped) or its
+  // trusted file turned out damaged.
   std::vector<std::string> Add(const std::string& fingerprint, std::string_view svg);
 
   // Appends what every bundle holds pending to its file, for a reader that
@@ -65,7 +66,7 @@ class TCataloguePictures {
     alignas(64) std::mutex FileMutex;  // held while its file is written
     bool Trusted = false;              // its file was claimed from at the start
     bool Failed = false;               // cannot be written: told, and given up for this run
-    platform::TPassingFile File;       // from its first new picture to the end of the run
+    platform::TPassingFile File;       // from its first append to the end of the run
     std::string Pending;               // what is not yet appended to File
   };
   // With the bundle's file mutex held: make its passing file, starting it with

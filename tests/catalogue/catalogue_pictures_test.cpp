@@ -180,16 +180,19 @@ TEST_F(CataloguePicturesTest, ABundleRemovedDuringTheRunIsTold) {
 // A bundle whose file cannot be made, appended to or renamed is told once
 // (its later pictures are dropped); the file that was there stays as it
 // was, no passing file stays, and a bundle that did not fail is written.
+// A bundle's file is made only once its pictures outgrow what it gathers
+// before it appends (here with a large picture), or when the readers are
+// done.
 TEST_F(CataloguePicturesTest, ABundleThatCannotBeWrittenIsToldOnceAndKeepsItsFile) {
-  enum class When { FirstPicture, LargePicture, Flush, End };
+  enum class When { LargePicture, SecondLarge, Flush, End };
   const struct {
     const char* What;
     platform::PassingFileStep Step;
     When At;
   } cases[] = {
-      {"made", platform::PassingFileStep::Open, When::FirstPicture},
-      {"begun", platform::PassingFileStep::Append, When::FirstPicture},
-      {"appended to", platform::PassingFileStep::Append, When::LargePicture},
+      {"made", platform::PassingFileStep::Open, When::LargePicture},
+      {"begun", platform::PassingFileStep::Append, When::LargePicture},
+      {"appended to", platform::PassingFileStep::Append, When::SecondLarge},
       {"appended to by a reader that is done", platform::PassingFileStep::Append, When::Flush},  // both fail
       {"renamed", platform::PassingFileStep::Commit, When::End},  // every bundle fails then
   };
@@ -209,10 +212,12 @@ TEST_F(CataloguePicturesTest, ABundleThatCannotBeWrittenIsToldOnceAndKeepsItsFil
     const auto failingAt = [&](When at) {
       platform::FailPassingFileStepForTesting(c.At == at ? std::optional(c.Step) : std::nullopt);
     };
-    failingAt(When::FirstPicture);
     Draw(pictures, Fingerprint(0x42, 2), "<svg/>");
+    EXPECT_EQ(fixtures::NamesIn(folder_ / "pictures"), std::vector<std::string>{"42.js"});  // no file made yet
     failingAt(When::LargePicture);
     Draw(pictures, Fingerprint(0x42, 3), Svg(3, 100000));
+    failingAt(When::SecondLarge);
+    Draw(pictures, Fingerprint(0x42, 5), Svg(5, 100000));
     platform::FailPassingFileStepForTesting(std::nullopt);
     Draw(pictures, Fingerprint(0x42, 4), "<svg/>");
     Draw(pictures, Fingerprint(0x07, 1), "<svg/>");
