@@ -52,6 +52,17 @@ std::optional<std::string> WholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+// The room a thread keeps for its next picture: that of a large picture is
+// given back, so that every reader does not hold the room of the largest
+// picture it ever drew.
+void TrimKeptPreview(TBlockPreview& preview) {
+  constexpr std::size_t kKeptPrimitives = 4096;
+  if (preview.Lines.capacity() > kKeptPrimitives || preview.Arcs.capacity() > kKeptPrimitives ||
+      preview.Solids.capacity() > kKeptPrimitives || preview.Marks.capacity() > kKeptPrimitives ||
+      preview.Texts.capacity() > kKeptPrimitives)
+    preview = {};
+}
+
 template <class TReader>
 std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<TCatalogueDefinition>& definitions,
                                       TCataloguePictures& pictures) {
@@ -65,7 +76,9 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
     limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
     limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
     limits.MaxPolylinePoints = std::min(kPicturePoints, budget.Points);
-    const TBlockPreview preview = BuildBlockPreview(drawing, *index, def.Index, limits);
+    // Built into room the thread keeps (see TrimKeptPreview).
+    thread_local TBlockPreview preview;
+    BuildBlockPreview(drawing, *index, def.Index, limits, preview);
     std::size_t points = 0;
     for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
     Take(budget.Visits, preview.EntitiesVisited);
@@ -79,6 +92,7 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
     WriteBlockPreviewSvg(svg, preview, preview.Empty() ? platform::Cp932ToUtf8(def.Name) : std::string(), kCardPicture);
     std::vector<std::string> unwritten = pictures.Add(def.Fingerprint, svg);
     failures.insert(failures.end(), unwritten.begin(), unwritten.end());
+    TrimKeptPreview(preview);
   }
   return failures;
 }

@@ -179,13 +179,21 @@ void ReserveOwn(const TDef& def, const TPreviewLimits& limits, TBlockPreview& ou
   out.Texts.reserve(most(Usable(e.MojiCount, e.Moji) + dimensions));
 }
 
+// Builds into preview, emptied first (its lists keep their room).
 template <class TDef>
-TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, const TDrawingPictureIndex& index,
-                    std::int32_t defIndex, const TPreviewLimits& limits) {
-  TBlockPreview preview;
+void Build(const std::vector<TDef>& defs, std::int32_t defCount, const TDrawingPictureIndex& index,
+           std::int32_t defIndex, const TPreviewLimits& limits, TBlockPreview& preview) {
+  preview.Lines.clear();
+  preview.Arcs.clear();
+  preview.Solids.clear();
+  preview.Marks.clear();
+  preview.Texts.clear();
+  preview.Box = {};
+  preview.Cut = false;
+  preview.EntitiesVisited = 0;
   if (defIndex < 0 || defIndex >= UsableCount(defCount, defs.size()) ||
       HoldsNothing(defs[static_cast<std::size_t>(defIndex)]))
-    return preview;
+    return;
   try {
     ReserveOwn(defs[static_cast<std::size_t>(defIndex)], limits, preview);
     Collect(defs, defCount, index, defIndex, limits, preview);
@@ -195,6 +203,13 @@ TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, const 
     std::erase_if(preview.Lines, [](const TPreviewPolyline& line) { return line.Points.size() < 2; });
     preview.Cut = true;
   }
+}
+
+template <class TDef>
+TBlockPreview Build(const std::vector<TDef>& defs, std::int32_t defCount, const TDrawingPictureIndex& index,
+                    std::int32_t defIndex, const TPreviewLimits& limits) {
+  TBlockPreview preview;
+  Build(defs, defCount, index, defIndex, limits, preview);
   return preview;
 }
 
@@ -234,4 +249,14 @@ TBlockPreview BuildBlockPreview(const TJwwData& drawing, const TDrawingPictureIn
 TBlockPreview BuildBlockPreview(const TJwsData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
                                 const TPreviewLimits& limits) {
   return Build(drawing.BlockDef, drawing.BlockDefCount, index, defIndex, limits);
+}
+
+void BuildBlockPreview(const TJwwData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
+                       const TPreviewLimits& limits, TBlockPreview& preview) {
+  Build(drawing.BlockDef, drawing.BlockDefCount, index, defIndex, limits, preview);
+}
+
+void BuildBlockPreview(const TJwsData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
+                       const TPreviewLimits& limits, TBlockPreview& preview) {
+  Build(drawing.BlockDef, drawing.BlockDefCount, index, defIndex, limits, preview);
 }

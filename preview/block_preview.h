@@ -169,6 +169,13 @@ TBlockPreview BuildBlockPreview(const TJwwData& drawing, const TDrawingPictureIn
                                 const TPreviewLimits& limits = {});
 TBlockPreview BuildBlockPreview(const TJwsData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
                                 const TPreviewLimits& limits = {});
+// The same built into preview, whose lists keep their room from one
+// picture to the next: a catalogue draws tens of thousands of pictures,
+// and each new preview allocated every list afresh.
+void BuildBlockPreview(const TJwwData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
+                       const TPreviewLimits& limits, TBlockPreview& preview);
+void BuildBlockPreview(const TJwsData& drawing, const TDrawingPictureIndex& index, std::int32_t defIndex,
+                       const TPreviewLimits& limits, TBlockPreview& preview);
 
 // The colour of a pen colour number of the common entity header, from a
 // fixed palette of the standard pen colours (dark enough to read on white).

@@ -280,7 +280,8 @@ TEST(BlockPreview, CyclesAreNotFollowed) {
 TEST(BlockPreview, OneIndexServesEveryPictureOfTheDrawing) {
   // Two definitions of number 2 (the first one counts), a cycle through 1
   // and 3, and an empty definition: the drawing's one index gives each
-  // picture what an index of its own would, in any order of the pictures.
+  // picture what an index of its own would, in any order of the pictures,
+  // and so does a preview whose room is reused.
   DrawingBody body;
   body.Definitions = {
       Definition(1, "A", {Insertion(2, 1, 0), Insertion(3, 0, 2), Line(0, 0, 1, 0)}),
@@ -291,15 +292,26 @@ TEST(BlockPreview, OneIndexServesEveryPictureOfTheDrawing) {
   };
   const auto drawing = LoadJws(body);
   const TDrawingPictureIndex index(*drawing);
+  // One preview built into again and again, the first time cut by a bound,
+  // is each time what a fresh one is.
+  TBlockPreview reused;
+  TPreviewLimits one;
+  one.MaxPrimitives = 1;
+  BuildBlockPreview(*drawing, index, 0, one, reused);
+  ASSERT_TRUE(reused.Cut);
   for (std::int32_t root : {4, 3, 0, 2, 1, 0}) {
     SCOPED_TRACE(root);
     const TBlockPreview shared = BuildBlockPreview(*drawing, index, root);
     const TBlockPreview own = BuildBlockPreview(*drawing, root);
-    ASSERT_EQ(shared.Lines.size(), own.Lines.size());
-    ASSERT_EQ(shared.Arcs.size(), own.Arcs.size());
-    EXPECT_EQ(shared.Cut, own.Cut);
-    EXPECT_EQ(shared.Box.Empty, own.Box.Empty);
-    if (!own.Box.Empty) ExpectBox(shared.Box, own.Box.MinX, own.Box.MinY, own.Box.MaxX, own.Box.MaxY);
+    BuildBlockPreview(*drawing, index, root, {}, reused);
+    for (const TBlockPreview* p : {&shared, static_cast<const TBlockPreview*>(&reused)}) {
+      ASSERT_EQ(p->Lines.size(), own.Lines.size());
+      ASSERT_EQ(p->Arcs.size(), own.Arcs.size());
+      EXPECT_EQ(p->Cut, own.Cut);
+      EXPECT_EQ(p->EntitiesVisited, own.EntitiesVisited);
+      EXPECT_EQ(p->Box.Empty, own.Box.Empty);
+      if (!own.Box.Empty) ExpectBox(p->Box, own.Box.MinX, own.Box.MinY, own.Box.MaxX, own.Box.MaxY);
+    }
   }
   // A line, B line and arc, C line; C inserting A again is the cycle, not followed.
   const TBlockPreview a = BuildBlockPreview(*drawing, index, 0);
