@@ -1,9 +1,10 @@
 #include "catalogue/catalogue_data.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -271,9 +272,9 @@ class TJsonSlices {
         add({}, false);
       }
     }
-    std::vector<std::atomic<bool>> made(result.Pieces.size());
-    for (std::size_t p = 0; p < made.size(); ++p) made[p].store(true, std::memory_order_relaxed);
-    for (const std::size_t p : pieceOf) made[p].store(false, std::memory_order_relaxed);
+    TMade made;
+    made.Made.assign(result.Pieces.size(), 1);
+    for (const std::size_t p : pieceOf) made.Made[p] = 0;
     std::thread handing;
     if (inOrder) handing = std::thread([&] { HandInOrder(result, made, inOrder); });
     OnThreads(slices_.size(), threads, [&](std::size_t i) {
@@ -286,23 +287,36 @@ class TJsonSlices {
       const std::size_t p = pieceOf[i];
       result.MarkupFree[p] = HoldsMarkupCharacter(text) ? 0 : 1;
       result.Pieces[p] = std::move(text);
-      made[p].store(true, std::memory_order_release);
-      made[p].notify_one();
+      {
+        std::lock_guard<std::mutex> lock(made.Mutex);
+        made.Made[p] = 1;
+      }
+      made.Changed.notify_one();
     });
     if (handing.joinable()) handing.join();
     return result;
   }
 
  private:
+  // Which pieces are made, for the thread that hands them on to wait on.
+  struct TMade {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::vector<char> Made;  // per piece
+  };
+
   // Hands inOrder every run of made pieces, in order, waiting for each
   // piece that is not made yet.
-  static void HandInOrder(const TJsonPieces& pieces, std::vector<std::atomic<bool>>& made,
-                          const TJsonPiecesInOrder& inOrder) {
+  static void HandInOrder(const TJsonPieces& pieces, TMade& made, const TJsonPiecesInOrder& inOrder) {
     std::vector<std::string_view> run;
-    for (std::size_t from = 0; from < made.size();) {
-      made[from].wait(false, std::memory_order_acquire);
-      std::size_t to = from + 1;
-      while (to < made.size() && made[to].load(std::memory_order_acquire)) ++to;
+    const std::size_t count = pieces.Pieces.size();
+    for (std::size_t from = 0; from < count;) {
+      std::size_t to = from;
+      {
+        std::unique_lock<std::mutex> lock(made.Mutex);
+        made.Changed.wait(lock, [&] { return made.Made[from] != 0; });
+        while (to < count && made.Made[to] != 0) ++to;
+      }
       run.assign(pieces.Pieces.begin() + static_cast<std::ptrdiff_t>(from),
                  pieces.Pieces.begin() + static_cast<std::ptrdiff_t>(to));
       inOrder(run, std::span<const char>(pieces.MarkupFree).subspan(from, to - from));
