@@ -8,8 +8,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // {"encode":{"chars":"…","codes":"hhhh…"},"wide":{"from":"hhhh…","to":"hhhh…"},
 //  "composed":{"from":"hhhh…","to":"hhhh…"}}: every code four hex digits
 // (a single byte as 00xx).
 std::string FindKeyTableJson();
+
+// The same text made at build time (see catalogue/CMakeLists.txt), in a
+// native build, which links tessaro_built_find_key_table and defines
+// TESSARO_BUILT_FIND_KEY_TABLE.
+extern const std::string_view kBuiltFindKeyTableJson;

@@ -115,8 +115,13 @@ int main(int argc, char** argv) {
     }
     pictures->ClaimPresent(static_cast<unsigned>(options.Jobs));
     request.Pictures = pictures.get();
+#if TESSARO_BUILT_FIND_KEY_TABLE
+    // The page's find key table was made at build time.
+    findKeyTable = std::async(std::launch::deferred, [] { return std::string(kBuiltFindKeyTableJson); });
+#else
     // The page's find key table is made while the drawings are read.
     findKeyTable = std::async(std::launch::async, FindKeyTableJson);
+#endif
   }
   request.Catalogue = !options.CatalogueDir.empty() || !options.CatalogueJson.empty();
   TCatalogue catalogue;
