@@ -34,16 +34,6 @@ class TCanonicalBytes {
   void Clear() { size_ = 0; }
 
   void U8(std::uint8_t v) { Little<1>(v); }
-  void U16(std::uint16_t v) { Little<2>(v); }
-  void I16(std::int16_t v) { Little<2>(static_cast<std::uint16_t>(v)); }
-  void I32(std::int32_t v) { Little<4>(static_cast<std::uint32_t>(v)); }
-  void U64(std::uint64_t v) { Little<8>(v); }
-  // Reals by their bits, -0 as 0 and every NaN as one.
-  void F64(double v) {
-    if (v == 0) v = 0;
-    const std::uint64_t bits = std::isnan(v) ? 0x7FF8000000000000ull : std::bit_cast<std::uint64_t>(v);
-    U64(bits);
-  }
   void Text(std::string_view s) {
     Little<4>(static_cast<std::uint32_t>(s.size()));
     if (s.empty()) return;
@@ -52,72 +42,69 @@ class TCanonicalBytes {
   }
   void Text(const TShortText& s) { Text(s.View()); }
   void Fingerprint(const TFingerprint& f) {
-    U64(f.High);
-    U64(f.Low);
-    U8(f.Cyclic ? 1 : 0);
+    char* at = Room(17);
+    PutLittle<8>(at, f.High);
+    PutLittle<8>(at + 8, f.Low);
+    PutLittle<1>(at + 16, f.Cyclic ? 1 : 0);
+    size_ += 17;
   }
 
-  // The common header of every record, the most hashed bytes of all: one
-  // check of the room for all of it.
-  void Base(const TEntJwwBase& b) {
-    char* header = Room(15);
-    PutLittle<4>(header, static_cast<std::uint32_t>(b.Group));
-    PutLittle<1>(header + 4, b.PenStyle);
-    PutLittle<2>(header + 5, b.PenColor);
-    PutLittle<2>(header + 7, b.PenWidth);
-    PutLittle<2>(header + 9, b.Layer);
-    PutLittle<2>(header + 11, b.LayerGroup);
-    PutLittle<2>(header + 13, b.Flags);
-    size_ += 15;
-  }
+  // Each record is its kind byte and its values, stored after one check of
+  // the room for all of it (a text's strings after a second).
   void Sen(const TEntJwwSen& r) {
-    Base(r.Base);
-    F64(r.StartX);
-    F64(r.StartY);
-    F64(r.EndX);
-    F64(r.EndY);
+    char* at = Room(1 + kSen);
+    *at = static_cast<char>(kKindSen);
+    PutSen(at + 1, r);
+    size_ += 1 + kSen;
   }
   void Enko(const TEntJwwEnko& r) {
-    Base(r.Base);
-    for (double v : {r.CenterX, r.CenterY, r.Radius, r.StartAngle, r.ArcAngle, r.TiltAngle, r.Flatness}) F64(v);
-    I32(r.FullCircle);
+    char* at = Room(1 + kBase + 7 * 8 + 4);
+    *at++ = static_cast<char>(kKindEnko);
+    at = PutBase(at, r.Base);
+    for (double v : {r.CenterX, r.CenterY, r.Radius, r.StartAngle, r.ArcAngle, r.TiltAngle, r.Flatness})
+      at = PutF64(at, v);
+    PutLittle<4>(at, static_cast<std::uint32_t>(r.FullCircle));
+    size_ += 1 + kBase + 7 * 8 + 4;
   }
   void Ten(const TEntJwwTen& r) {
-    Base(r.Base);
-    F64(r.X);
-    F64(r.Y);
-    I32(r.TempPoint);
-    I32(r.Code);
-    F64(r.Angle);
-    F64(r.Scale);
+    char* at = Room(1 + kTen);
+    *at = static_cast<char>(kKindTen);
+    PutTen(at + 1, r);
+    size_ += 1 + kTen;
   }
   template <class TMoji>
   void Moji(const TMoji& r) {
-    Base(r.Base);
-    for (double v : {r.StartX, r.StartY, r.EndX, r.EndY}) F64(v);
-    I32(r.TextKind);
-    for (double v : {r.SizeX, r.SizeY, r.Spacing, r.Angle}) F64(v);
-    Text(r.FontName);
-    Text(r.Text);
+    U8(kKindMoji);
+    MojiValues(r);
   }
   template <class TSunpo>
   void Sunpo(const TSunpo& r) {
-    Base(r.Base);
-    Sen(r.Line);
-    Moji(r.Text);
-    I16(r.Mode);
-    Sen(r.Line2);
-    Sen(r.Line3);
-    for (const TEntJwwTen& p : r.Points) Ten(p);
+    char* at = Room(1 + kBase + kSen);
+    *at++ = static_cast<char>(kKindSunpo);
+    PutSen(PutBase(at, r.Base), r.Line);
+    size_ += 1 + kBase + kSen;
+    MojiValues(r.Text);
+    at = Room(2 + 2 * kSen + 4 * kTen);
+    PutLittle<2>(at, static_cast<std::uint16_t>(r.Mode));
+    at = PutSen(PutSen(at + 2, r.Line2), r.Line3);
+    for (const TEntJwwTen& p : r.Points) at = PutTen(at, p);
+    size_ += 2 + 2 * kSen + 4 * kTen;
   }
   void Solid(const TEntJwwSolid& r) {
-    Base(r.Base);
-    for (double v : r.Points) F64(v);
-    I32(r.Color);
+    char* at = Room(1 + kBase + 8 * 8 + 4);
+    *at++ = static_cast<char>(kKindSolid);
+    at = PutBase(at, r.Base);
+    for (double v : r.Points) at = PutF64(at, v);
+    PutLittle<4>(at, static_cast<std::uint32_t>(r.Color));
+    size_ += 1 + kBase + 8 * 8 + 4;
   }
+  // An insertion's kind byte and placement; what it inserts follows.
   void Placement(const TEntJwwBlock& r) {
-    Base(r.Base);
-    for (double v : {r.RefX, r.RefY, r.ScaleX, r.ScaleY, r.Angle}) F64(v);
+    char* at = Room(1 + kBase + 5 * 8);
+    *at++ = static_cast<char>(kKindBlock);
+    at = PutBase(at, r.Base);
+    for (double v : {r.RefX, r.RefY, r.ScaleX, r.ScaleY, r.Angle}) at = PutF64(at, v);
+    size_ += 1 + kBase + 5 * 8;
   }
 
   TFingerprint Digest(bool cyclic) const {
@@ -126,6 +113,11 @@ class TCanonicalBytes {
   }
 
  private:
+  // The stored sizes of the common header, a line and a point.
+  static constexpr std::size_t kBase = 15;
+  static constexpr std::size_t kSen = kBase + 4 * 8;
+  static constexpr std::size_t kTen = kBase + 2 * 8 + 2 * 4 + 2 * 8;
+
   // v's N low bytes, least significant first.
   template <std::size_t N>
   static void PutLittle(char* to, std::uint64_t v) {
@@ -135,15 +127,66 @@ class TCanonicalBytes {
       for (std::size_t i = 0; i < N; ++i) to[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
   }
+  // Reals by their bits, -0 as 0 and every NaN as one.
+  static char* PutF64(char* to, double v) {
+    if (v == 0) v = 0;
+    PutLittle<8>(to, std::isnan(v) ? 0x7FF8000000000000ull : std::bit_cast<std::uint64_t>(v));
+    return to + 8;
+  }
+  // The common header of every record.
+  static char* PutBase(char* to, const TEntJwwBase& b) {
+    PutLittle<4>(to, static_cast<std::uint32_t>(b.Group));
+    PutLittle<1>(to + 4, b.PenStyle);
+    PutLittle<2>(to + 5, b.PenColor);
+    PutLittle<2>(to + 7, b.PenWidth);
+    PutLittle<2>(to + 9, b.Layer);
+    PutLittle<2>(to + 11, b.LayerGroup);
+    PutLittle<2>(to + 13, b.Flags);
+    return to + kBase;
+  }
+  static char* PutSen(char* to, const TEntJwwSen& r) {
+    to = PutBase(to, r.Base);
+    to = PutF64(to, r.StartX);
+    to = PutF64(to, r.StartY);
+    to = PutF64(to, r.EndX);
+    return PutF64(to, r.EndY);
+  }
+  static char* PutTen(char* to, const TEntJwwTen& r) {
+    to = PutBase(to, r.Base);
+    to = PutF64(to, r.X);
+    to = PutF64(to, r.Y);
+    PutLittle<4>(to, static_cast<std::uint32_t>(r.TempPoint));
+    PutLittle<4>(to + 4, static_cast<std::uint32_t>(r.Code));
+    to = PutF64(to + 8, r.Angle);
+    return PutF64(to, r.Scale);
+  }
+  // A text's values without its kind byte (a dimension holds one too).
+  template <class TMoji>
+  void MojiValues(const TMoji& r) {
+    char* at = Room(kBase + 4 * 8 + 4 + 4 * 8);
+    at = PutBase(at, r.Base);
+    for (double v : {r.StartX, r.StartY, r.EndX, r.EndY}) at = PutF64(at, v);
+    PutLittle<4>(at, static_cast<std::uint32_t>(r.TextKind));
+    at += 4;
+    for (double v : {r.SizeX, r.SizeY, r.Spacing, r.Angle}) at = PutF64(at, v);
+    size_ += kBase + 4 * 8 + 4 + 4 * 8;
+    Text(r.FontName);
+    Text(r.Text);
+  }
+
   template <std::size_t N>
   void Little(std::uint64_t v) {
     PutLittle<N>(Room(N), v);
     size_ += N;
   }
-  // Where the next n bytes go.
+  // Where the next n bytes go: a check inline, the growth out of line.
   char* Room(std::size_t n) {
-    if (buffer_.size() - size_ < n) buffer_.resize(std::max({2 * buffer_.size(), size_ + n, std::size_t{4096}}));
+    if (buffer_.size() - size_ < n) [[unlikely]]
+      Grow(n);
     return buffer_.data() + size_;
+  }
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    buffer_.resize(std::max({2 * buffer_.size(), size_ + n, std::size_t{4096}}));
   }
 
   std::vector<char> buffer_;  // its size is the room; the bytes are its first size_
@@ -262,26 +305,25 @@ std::vector<TFingerprint> Fingerprints(const TReader& drawing) {
     for (const TEntJwwIndex& entry : lists.Order) {
       switch (entry.Kind) {
         case kKindSen:
-          if (const auto* r = At(lists.Sen, lists.SenCount, entry.Index)) bytes.U8(kKindSen), bytes.Sen(*r);
+          if (const auto* r = At(lists.Sen, lists.SenCount, entry.Index)) bytes.Sen(*r);
           break;
         case kKindEnko:
-          if (const auto* r = At(lists.Enko, lists.EnkoCount, entry.Index)) bytes.U8(kKindEnko), bytes.Enko(*r);
+          if (const auto* r = At(lists.Enko, lists.EnkoCount, entry.Index)) bytes.Enko(*r);
           break;
         case kKindTen:
-          if (const auto* r = At(lists.Ten, lists.TenCount, entry.Index)) bytes.U8(kKindTen), bytes.Ten(*r);
+          if (const auto* r = At(lists.Ten, lists.TenCount, entry.Index)) bytes.Ten(*r);
           break;
         case kKindMoji:
-          if (const auto* r = At(lists.Moji, lists.MojiCount, entry.Index)) bytes.U8(kKindMoji), bytes.Moji(*r);
+          if (const auto* r = At(lists.Moji, lists.MojiCount, entry.Index)) bytes.Moji(*r);
           break;
         case kKindSunpo:
-          if (const auto* r = At(lists.Sunpo, lists.SunpoCount, entry.Index)) bytes.U8(kKindSunpo), bytes.Sunpo(*r);
+          if (const auto* r = At(lists.Sunpo, lists.SunpoCount, entry.Index)) bytes.Sunpo(*r);
           break;
         case kKindSolid:
-          if (const auto* r = At(lists.Solid, lists.SolidCount, entry.Index)) bytes.U8(kKindSolid), bytes.Solid(*r);
+          if (const auto* r = At(lists.Solid, lists.SolidCount, entry.Index)) bytes.Solid(*r);
           break;
         case kKindBlock:
           if (const auto* r = At(lists.Block, lists.BlockCount, entry.Index)) {
-            bytes.U8(kKindBlock);
             bytes.Placement(*r);
             reference(index.Find(r->BlockNumber));
           }
