@@ -45,9 +45,31 @@ inline constexpr TDigitPairs kDigitPairs = [] {
   return pairs;
 }();
 
-// n's decimal digits, at least one, written from the last.
+// n's decimal digits, at least one, written from the last. A picture's
+// positions are nearly all below 10,000 (tenths of a pixel of a picture of
+// 512): those are written by a branch on their length, without the loop.
 template <class TUint>
 char* DigitsAt(char* to, TUint n) {
+  const char* const pairs = kDigitPairs.Digits;
+  if (n < 100) {
+    if (n < 10) {
+      *to = static_cast<char>('0' + n);
+      return to + 1;
+    }
+    std::memcpy(to, pairs + 2 * n, 2);
+    return to + 2;
+  }
+  if (n < 10000) {
+    const auto high = static_cast<unsigned>(n / 100), low = static_cast<unsigned>(n % 100);
+    if (high < 10) {
+      *to = static_cast<char>('0' + high);
+      std::memcpy(to + 1, pairs + 2 * low, 2);
+      return to + 3;
+    }
+    std::memcpy(to, pairs + 2 * high, 2);
+    std::memcpy(to + 2, pairs + 2 * low, 2);
+    return to + 4;
+  }
   constexpr int kMostDigits = std::numeric_limits<TUint>::digits10 + 1;
   int digits = 1;
   for (TUint power = 10; digits < kMostDigits && n >= power; power *= 10) ++digits;  // may wrap once at the end

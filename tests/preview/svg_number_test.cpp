@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -117,6 +118,19 @@ TEST(SvgPosition, FixedDigitsWithoutTrailingZerosOrANegativeZero) {
   for (const auto& c : cases) {
     char buf[kSvgNumberRoom];
     EXPECT_EQ(std::string(buf, SvgPositionAt(buf, c.Value, c.Decimals)), c.Written) << c.Value << " " << c.Decimals;
+  }
+}
+
+// Every whole number and tenth up to past the lengths written without a
+// loop, and their negatives, as the library writes them.
+TEST(SvgPosition, EveryPositionOfAPictureAsTheLibraryWritesIt) {
+  char buf[kSvgNumberRoom];
+  for (int n = -120000; n <= 120000; ++n) {
+    ASSERT_EQ(std::string(buf, SvgPositionAt(buf, n, 0)), std::to_string(n)) << n;
+    const int whole = std::abs(n) / 10, tenth = std::abs(n) % 10;
+    const std::string expected =
+        (n < 0 ? "-" : "") + std::to_string(whole) + (tenth != 0 ? "." + std::to_string(tenth) : "");
+    ASSERT_EQ(std::string(buf, SvgPositionAt(buf, n / 10.0, 1)), expected) << n;
   }
 }
 
