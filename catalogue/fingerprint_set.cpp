@@ -1,23 +1,30 @@
 #include "catalogue/fingerprint_set.h"
 
+#include <array>
+
 namespace {
 
 constexpr std::string_view kCyclicSuffix = "-cyclic";
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// Each byte's value as a lower-case hex digit, or 0xFF: every picture of a
+// catalogue run looks its fingerprint up twice.
+constexpr std::array<std::uint8_t, 256> kHexDigits = [] {
+  std::array<std::uint8_t, 256> digits{};
+  digits.fill(0xFF);
+  for (int c = '0'; c <= '9'; ++c) digits[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) digits[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+  return digits;
+}();
 
 bool ParseWord(std::string_view digits, std::uint64_t& word) {
   word = 0;
+  std::uint8_t any = 0;  // 0xFF's high bits once a byte is no digit
   for (const char c : digits) {
-    const int d = HexDigit(c);
-    if (d < 0) return false;
-    word = word << 4 | static_cast<std::uint64_t>(d);
+    const std::uint8_t d = kHexDigits[static_cast<unsigned char>(c)];
+    any |= d;
+    word = word << 4 | (d & 0x0F);
   }
-  return true;
+  return (any & 0xF0) == 0;
 }
 
 }  // namespace
