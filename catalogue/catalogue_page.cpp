@@ -1,8 +1,5 @@
 #include "catalogue/catalogue_page.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <span>
