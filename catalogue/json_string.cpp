@@ -17,11 +17,12 @@ constexpr bool Plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\
 int FirstSet(int mask) { return mask == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(mask)); }
 #endif
 
-// The first byte from from on that a JSON string must escape, or end.
+}  // namespace
+
 // Sixteen bytes are tested at a time where the processor can, eight
 // otherwise: the strings of a catalogue's pictures are tens of megabytes
 // with few escapes.
-const char* NextSpecial(const char* from, const char* end) {
+const char* NextJsonSpecial(const char* from, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
   while (end - from >= 16) {
@@ -43,8 +44,6 @@ const char* NextSpecial(const char* from, const char* end) {
   return from;
 }
 
-}  // namespace
-
 // The spans between the bytes to escape are copied whole, into room made
 // for the text and its quotes at once.
 void AppendJsonString(std::string& out, std::string_view utf8) {
@@ -54,7 +53,7 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   const char* from = utf8.data();
   const char* const end = from + utf8.size();
   while (from != end) {
-    const char* const special = NextSpecial(from, end);
+    const char* const special = NextJsonSpecial(from, end);
     out.append(from, static_cast<std::size_t>(special - from));
     if (special == end) break;
     const auto c = static_cast<unsigned char>(*special);

@@ -11,6 +11,10 @@
 // literal as well.
 void AppendJsonString(std::string& out, std::string_view utf8);
 
+// The first byte in [from, end) that a JSON string must escape (a quote, a
+// backslash or a control character), or end.
+const char* NextJsonSpecial(const char* from, const char* end);
+
 // The first '<', '>' or '&' in [from, end), or end: the characters that a
 // JSON text inside an HTML script element must not show as they are.
 const char* NextMarkupCharacter(const char* from, const char* end);

@@ -32,18 +32,21 @@ bool IsFingerprint(std::string_view text) {
 // passes cannot end early, so nothing after its opening quote is script.
 bool IsJsonString(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
-  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == '"') return false;
-    if (c != '\\') continue;
-    if (++i + 1 >= text.size()) return false;
-    const char e = text[i];
+  const char* at = text.data() + 1;
+  const char* const end = text.data() + text.size() - 1;  // the closing quote
+  // From one byte a JSON string escapes to the next: a picture is
+  // kilobytes with few of them.
+  while ((at = NextJsonSpecial(at, end)) != end) {
+    if (*at != '\\' || end - at < 2) return false;  // a raw quote or control character, or a cut escape
+    const char e = at[1];
     if (e == 'u') {
-      if (i + 5 >= text.size()) return false;
-      for (std::size_t k = 1; k <= 4; ++k)
-        if (HexDigit(static_cast<char>(text[i + k] | 0x20)) < 0) return false;
-      i += 4;
-    } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+      if (end - at < 6) return false;
+      for (int k = 2; k <= 5; ++k)
+        if (HexDigit(static_cast<char>(at[k] | 0x20)) < 0) return false;
+      at += 6;
+    } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
+      at += 2;
+    } else {
       return false;
     }
   }
