@@ -79,11 +79,9 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
     // Built into room the thread keeps (see TrimKeptPreview).
     thread_local TBlockPreview preview;
     BuildBlockPreview(drawing, *index, def.Index, limits, preview);
-    std::size_t points = 0;
-    for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
     Take(budget.Visits, preview.EntitiesVisited);
     Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
-    Take(budget.Points, points);
+    Take(budget.Points, preview.Points());
     // The picture is written into room the thread keeps: it is held only
     // until its bundle's line is made from it.
     thread_local std::string svg;

@@ -68,13 +68,11 @@ std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTar
     limits.MaxPrimitives = Allowance(budget.Primitives, kFloor.Primitives, floors.Primitives, kPicturePrimitives);
     limits.MaxPolylinePoints = Allowance(budget.Points, kFloor.Points, floors.Points, kPicturePoints);
     const TBlockPreview preview = BuildBlockPreview(drawing, index, i, limits);
-    std::size_t points = 0;
-    for (const TPreviewPolyline& line : preview.Lines) points += line.Points.size();
     Take(budget.Visits, floors.Visits, preview.EntitiesVisited);
     Take(budget.Primitives, floors.Primitives,
          preview.Lines.size() + preview.Arcs.size() + preview.Solids.size() + preview.Marks.size() +
              preview.Texts.size());
-    Take(budget.Points, floors.Points, points);
+    Take(budget.Points, floors.Points, preview.Points());
 
     const std::string fileName = PictureFileName(target.DrawingFileName, target.ItemIndex, i, name);
     const std::string path = folder + fileName;

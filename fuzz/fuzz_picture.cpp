@@ -55,7 +55,8 @@ void Check(const TBlockPreview& p, const TPreviewLimits& limits) {
       Broken("a text placed where it is not finite");
   if (p.Lines.size() + p.Solids.size() + p.Marks.size() + p.Texts.size() > limits.MaxPrimitives)
     Broken("more primitives than the limit");
-  if (points > limits.MaxPolylinePoints) Broken("more polyline points than the limit");
+  if (points > limits.MaxPolylinePoints || p.Points() > limits.MaxPolylinePoints)
+    Broken("more polyline points and text bytes than the limit");
   if (!p.Empty() && p.Box.Empty) Broken("a picture with primitives has an empty box");
 }
 
@@ -79,7 +80,8 @@ void Picture(TReader& reader, const std::uint8_t* data, std::size_t size) {
     // first few are enough to hold the shared one against.
     if (i < 8 && !SamePicture(p, BuildBlockPreview(reader, i, limits)))
       Broken("the shared index gives another picture than an own one");
-    const std::string svg = BlockPreviewSvg(p, platform::Cp932ToUtf8(reader.BlockDef[static_cast<std::size_t>(i)].Name));
+    const std::string svg =
+        BlockPreviewSvg(p, platform::Cp932ToUtf8(reader.BlockDef[static_cast<std::size_t>(i)].Name));
     if (!svg_check::XmlProblem(svg).empty()) Broken("the SVG is not well-formed");
   }
   if (!BuildBlockPreview(reader, index, count, limits).Empty() || !BuildBlockPreview(reader, index, -1, limits).Empty())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -97,6 +98,10 @@ std::size_t ArcPointCount(const TPlacedArc& arc, double chordError) {
   return arc.Closed ? n : n + 1;
 }
 
+std::size_t ArcFewestPoints(const TPlacedArc& arc) {
+  return ArcPointCount(arc, std::numeric_limits<double>::infinity());
+}
+
 void FlattenArc(const TPlacedArc& arc, std::size_t count, std::vector<TPreviewPoint>& points) {
   if (count < 2) return;
   const std::size_t segments = arc.Closed ? count : count - 1;
@@ -132,6 +137,15 @@ TFlatArcs FlattenArcsForScale(const std::vector<TPreviewArc>& arcs, double pixel
     if (total <= maxPoints || chordError == 0 || coarser == 4) break;
     const double over = static_cast<double>(total) / static_cast<double>(std::max<std::size_t>(maxPoints, 1));
     chordError *= over * over;
+  }
+  // Arcs far larger than the error asked of them stay at the most segments
+  // however coarse it gets: then each is drawn with its fewest points, so
+  // that a few kilobytes of arcs placed many times over never make millions
+  // of points (the fewest of all the arcs stay within the pictures' bounds,
+  // which count them).
+  if (total > maxPoints) {
+    total = 0;
+    for (TSeen& arc : seen) total += arc.Count = ArcFewestPoints(arc.Arc->Curve);
   }
   flat.Points.reserve(total);
   flat.Spans.reserve(seen.size());

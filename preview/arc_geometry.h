@@ -30,6 +30,9 @@ inline constexpr std::size_t kMaxArcSegments = 1024;
 // chordError from the curve, and that none spans more than an eighth of a
 // turn, within the bounds above.
 std::size_t ArcPointCount(const TPlacedArc& arc, double chordError);
+// The fewest points the arc is ever drawn with: no segment wider than an
+// eighth of a turn.
+std::size_t ArcFewestPoints(const TPlacedArc& arc);
 
 // Appends the flattened arc: count points evenly over the sweep (a closed arc
 // does not repeat its first point).

@@ -89,7 +89,7 @@ class TPreviewCollector {
 
   void Arc(const TEntJwwEnko& r, const TPlacement& at) {
     TPlacedArc arc;
-    if (!PlaceArc(r, at, arc) || !Room()) return;
+    if (!PlaceArc(r, at, arc) || !Room(ArcFewestPoints(arc))) return;
     ExtendBoxByArc(arc, out_.Box);
     out_.Arcs.push_back({arc, PenColorRgb(r.Base.PenColor)});
   }
@@ -108,7 +108,7 @@ class TPreviewCollector {
     if (text.empty()) return;
     TPreviewText placed;
     const TStoredText stored{r.StartX, r.StartY, r.EndX, r.EndY, r.SizeX, r.SizeY, r.Spacing, r.Angle, text};
-    if (!PlaceText(stored, at, placed) || !Room()) return;
+    if (!PlaceText(stored, at, placed) || !Room(text.size())) return;
     ExtendBoxByText(placed, out_.Box);
     placed.Color = PenColorRgb(r.Base.PenColor);
     out_.Texts.push_back(std::move(placed));
@@ -226,6 +226,14 @@ TBlockPreview BuildWithOwnIndex(const TReader& drawing, std::int32_t defIndex, c
 }
 
 }  // namespace
+
+std::size_t TBlockPreview::Points() const {
+  std::size_t points = 0;
+  for (const TPreviewPolyline& line : Lines) points += line.Points.size();
+  for (const TPreviewArc& arc : Arcs) points += ArcFewestPoints(arc.Curve);
+  for (const TPreviewText& text : Texts) points += text.Cp932.size();
+  return points;
+}
 
 TDrawingPictureIndex::TDrawingPictureIndex(const TJwwData& drawing)
     : first_(drawing.BlockDef, UsableCount(drawing.BlockDefCount, drawing.BlockDef.size())) {}

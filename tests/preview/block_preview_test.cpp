@@ -203,6 +203,27 @@ TEST(BlockPreviewArcs, ArcsOutOfSightAreLeftOutAndTooManyAreCoarserAlike) {
   EXPECT_GE(crowded.Spans[0].Count, 8u);
 }
 
+// Arcs far larger than the error asked of them need the most segments
+// however coarse the error gets: past the bound they are drawn with their
+// fewest points, all of them, and each arc's fewest points count against
+// the picture's points.
+TEST(BlockPreviewArcs, ManyHugeArcsStayWithinThePointsOfThePicture) {
+  std::vector<Entity> rings;
+  for (int i = 0; i < 100; ++i) rings.push_back(ArcOf(i, 0, 1e150, 0, 0, 0, 1, true));
+  const TBlockPreview p = PreviewOf(rings);
+  ASSERT_EQ(p.Arcs.size(), 100u);
+  const TFlatArcs flat = FlattenArcsForScale(p.Arcs, 1, {}, 2000);
+  ASSERT_EQ(flat.Spans.size(), 100u);
+  EXPECT_LE(flat.Points.size(), 2000u);
+  EXPECT_GE(flat.Spans[0].Count, 8u);
+  EXPECT_EQ(p.Points(), 800u);  // eight each
+  TPreviewLimits points;
+  points.MaxPolylinePoints = 400;
+  const TBlockPreview cut = PreviewOf(rings, points);
+  EXPECT_TRUE(cut.Cut);
+  EXPECT_EQ(cut.Arcs.size(), 50u);
+}
+
 TEST(BlockPreviewArcs, TinyAndHugeArcsGetBoundedPoints) {
   // A tiny circle beside a long line still looks round; a huge radius with a
   // tiny sweep and one with a whole turn stay within the cap.
@@ -364,6 +385,24 @@ TEST(BlockPreview, PrimitivePointAndVisitBoundsCutThePicture) {
     EXPECT_LE(p.Lines.size(), c.Limits.MaxEntityVisits);
   }
   EXPECT_FALSE(PreviewOf(many).Cut);
+}
+
+// A long text placed many times over counts its bytes against the points:
+// a drawing of a few kilobytes made pictures of hundreds of megabytes.
+TEST(BlockPreview, ALongTextPlacedManyTimesIsBoundByThePoints) {
+  DrawingBody body;
+  body.Definitions.push_back(Definition(1, "LONG", {TextAt(0, 0, 0, 1, 1, std::string(1000, 'x'))}));
+  std::vector<Entity> placements;
+  for (int i = 0; i < 1000; ++i) placements.push_back(Insertion(1, 0, i * 2.0));
+  body.Definitions.push_back(Definition(2, "MANY", std::move(placements)));
+  const auto drawing = LoadJws(body);
+  TPreviewLimits limits;
+  limits.MaxPolylinePoints = 50000;
+  const TBlockPreview p = BuildBlockPreview(*drawing, 1, limits);
+  EXPECT_TRUE(p.Cut);
+  EXPECT_EQ(p.Texts.size(), 50u);
+  EXPECT_LE(p.Points(), limits.MaxPolylinePoints);
+  EXPECT_FALSE(BuildBlockPreview(*drawing, 1).Cut);  // within the default bounds: all of it
 }
 
 TEST(BlockPreview, PointsSolidsDimensionsAndTheirColours) {

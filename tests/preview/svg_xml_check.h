@@ -9,9 +9,18 @@
 #include <string_view>
 #include <vector>
 
+// The fuzzer checks every picture it makes, megabytes of them for one
+// hostile drawing: the check itself needs no coverage tracing, which made
+// it twenty times slower than making the pictures.
+#if defined(__clang__)
+#define SVG_CHECK_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define SVG_CHECK_UNTRACED
+#endif
+
 namespace svg_check {
 
-inline bool EntityAt(std::string_view s, std::size_t i) {
+SVG_CHECK_UNTRACED inline bool EntityAt(std::string_view s, std::size_t i) {
   for (std::string_view e : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"})
     if (s.substr(i, e.size()) == e) return true;
   if (s.substr(i, 2) != "&#") return false;
@@ -20,18 +29,20 @@ inline bool EntityAt(std::string_view s, std::size_t i) {
 }
 
 // Empty when the document is well-formed; otherwise what is wrong.
-inline std::string XmlProblem(std::string_view s) {
+SVG_CHECK_UNTRACED inline std::string XmlProblem(std::string_view text) {
+  const char* const s = text.data();  // read straight, not through calls
+  const std::size_t size = text.size();
   std::vector<std::string> open;
   std::size_t i = 0;
-  if (s.substr(0, 5) == "<?xml") {
-    i = s.find("?>");
+  if (text.substr(0, 5) == "<?xml") {
+    i = text.find("?>");
     if (i == std::string_view::npos) return "unclosed declaration";
     i += 2;
   }
   bool root = false;
-  while (i < s.size()) {
+  while (i < size) {
     if (s[i] == '&') {
-      if (!EntityAt(s, i)) return "bad entity at " + std::to_string(i);
+      if (!EntityAt(text, i)) return "bad entity at " + std::to_string(i);
       ++i;
       continue;
     }
@@ -41,16 +52,16 @@ inline std::string XmlProblem(std::string_view s) {
       ++i;
       continue;
     }
-    const bool closing = s.substr(i, 2) == "</";
+    const bool closing = text.substr(i, 2) == "</";
     std::size_t j = i + (closing ? 2 : 1);
     const std::size_t nameStart = j;
-    while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '-' || s[j] == ':')) ++j;
-    const std::string name(s.substr(nameStart, j - nameStart));
+    while (j < size && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '-' || s[j] == ':')) ++j;
+    const std::string name(text.substr(nameStart, j - nameStart));
     if (name.empty()) return "element without a name at " + std::to_string(i);
     if (closing) {
       if (open.empty() || open.back() != name) return "</" + name + "> closes nothing open";
       open.pop_back();
-      if (j >= s.size() || s[j] != '>') return "bad end tag " + name;
+      if (j >= size || s[j] != '>') return "bad end tag " + name;
       i = j + 1;
       continue;
     }
@@ -58,26 +69,26 @@ inline std::string XmlProblem(std::string_view s) {
     root = true;
     // Attributes: name="value" with no '<' and valid entities in the value.
     for (;;) {
-      while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
-      if (j >= s.size()) return "unclosed tag " + name;
+      while (j < size && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+      if (j >= size) return "unclosed tag " + name;
       if (s[j] == '>') {
         open.push_back(name);
         i = j + 1;
         break;
       }
-      if (s.substr(j, 2) == "/>") {
+      if (text.substr(j, 2) == "/>") {
         i = j + 2;
         break;
       }
       const std::size_t attrStart = j;
-      while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '-' || s[j] == ':')) ++j;
-      if (j == attrStart || j + 1 >= s.size() || s[j] != '=' || (s[j + 1] != '"' && s[j + 1] != '\''))
+      while (j < size && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '-' || s[j] == ':')) ++j;
+      if (j == attrStart || j + 1 >= size || s[j] != '=' || (s[j + 1] != '"' && s[j + 1] != '\''))
         return "bad attribute in " + name;
-      const std::size_t valueEnd = s.find(s[j + 1], j + 2);  // either quote, as XML allows
+      const std::size_t valueEnd = text.find(s[j + 1], j + 2);  // either quote, as XML allows
       if (valueEnd == std::string_view::npos) return "unclosed attribute in " + name;
       for (std::size_t k = j + 2; k < valueEnd; ++k) {
         if (s[k] == '<') return "'<' in an attribute of " + name;
-        if (s[k] == '&' && !EntityAt(s, k)) return "bad entity in an attribute of " + name;
+        if (s[k] == '&' && !EntityAt(text, k)) return "bad entity in an attribute of " + name;
       }
       j = valueEnd + 1;
     }
