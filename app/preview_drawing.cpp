@@ -8,6 +8,7 @@ TPreviewLimits PaneLimits() {
   TPreviewLimits limits;
   limits.MaxPrimitives = 250000;
   limits.MaxPolylinePoints = 1000000;
+  limits.MaxTextBytes = 1000000;
   limits.MaxEntityVisits = 2000000;
   return limits;
 }

@@ -20,11 +20,13 @@ namespace {
 // quick to catalogue and its pictures quick to show.
 constexpr std::size_t kPicturePrimitives = 100000;
 constexpr std::size_t kPicturePoints = 400000;
+constexpr std::size_t kPictureTextBytes = 400000;
 
 struct TDrawingBudget {
   std::size_t Visits = 20000000;
   std::size_t Primitives = 400000;
   std::size_t Points = 1600000;
+  std::size_t TextBytes = 4000000;
 };
 
 void Take(std::size_t& left, std::size_t used) { left -= std::min(left, used); }
@@ -76,12 +78,14 @@ std::vector<std::string> DrawPictures(const TReader& drawing, const std::vector<
     limits.MaxEntityVisits = std::min(limits.MaxEntityVisits, budget.Visits);
     limits.MaxPrimitives = std::min(kPicturePrimitives, budget.Primitives);
     limits.MaxPolylinePoints = std::min(kPicturePoints, budget.Points);
+    limits.MaxTextBytes = std::min(kPictureTextBytes, budget.TextBytes);
     // Built into room the thread keeps (see TrimKeptPreview).
     thread_local TBlockPreview preview;
     BuildBlockPreview(drawing, *index, def.Index, limits, preview);
     Take(budget.Visits, preview.EntitiesVisited);
     Take(budget.Primitives, preview.Lines.size() + preview.Solids.size() + preview.Marks.size() + preview.Texts.size());
     Take(budget.Points, preview.Points());
+    Take(budget.TextBytes, preview.TextBytes());
     // The picture is written into room the thread keeps: it is held only
     // until its bundle's line is made from it.
     thread_local std::string svg;

@@ -18,18 +18,20 @@ namespace {
 // megabytes and the run seconds, whatever the drawing.
 constexpr std::size_t kPicturePrimitives = 250000;
 constexpr std::size_t kPicturePoints = 1000000;
+constexpr std::size_t kPictureTextBytes = 1000000;
 
 struct TDrawingBudget {
   std::size_t Visits = 50000000;
   std::size_t Primitives = 500000;
   std::size_t Points = 2000000;
+  std::size_t TextBytes = 8000000;
 };
 
 // What each definition may use however little the drawing's budget has
 // left, so that the small definitions after a huge one are still drawn
 // whole; the floors one drawing hands out are bounded together as well.
-constexpr TDrawingBudget kFloor{100000, 10000, 40000};
-constexpr TDrawingBudget kFloorsPerDrawing{20000000, 2000000, 8000000};
+constexpr TDrawingBudget kFloor{100000, 10000, 40000, 40000};
+constexpr TDrawingBudget kFloorsPerDrawing{20000000, 2000000, 8000000, 8000000};
 
 // The bound of one picture: the budget left, or the floor while the floors
 // last, within the bound of any picture.
@@ -67,12 +69,14 @@ std::vector<std::string> WritePictures(const TReader& drawing, const TPictureTar
     limits.MaxEntityVisits = Allowance(budget.Visits, kFloor.Visits, floors.Visits, limits.MaxEntityVisits);
     limits.MaxPrimitives = Allowance(budget.Primitives, kFloor.Primitives, floors.Primitives, kPicturePrimitives);
     limits.MaxPolylinePoints = Allowance(budget.Points, kFloor.Points, floors.Points, kPicturePoints);
+    limits.MaxTextBytes = Allowance(budget.TextBytes, kFloor.TextBytes, floors.TextBytes, kPictureTextBytes);
     const TBlockPreview preview = BuildBlockPreview(drawing, index, i, limits);
     Take(budget.Visits, floors.Visits, preview.EntitiesVisited);
     Take(budget.Primitives, floors.Primitives,
          preview.Lines.size() + preview.Arcs.size() + preview.Solids.size() + preview.Marks.size() +
              preview.Texts.size());
     Take(budget.Points, floors.Points, preview.Points());
+    Take(budget.TextBytes, floors.TextBytes, preview.TextBytes());
 
     const std::string fileName = PictureFileName(target.DrawingFileName, target.ItemIndex, i, name);
     const std::string path = folder + fileName;

@@ -31,6 +31,7 @@ TPreviewLimits SmallLimits() {
   limits.MaxInsertionNodes = 2000;
   limits.MaxPrimitives = 5000;
   limits.MaxPolylinePoints = 20000;
+  limits.MaxTextBytes = 20000;
   limits.MaxEntityVisits = 20000;
   return limits;
 }
@@ -55,8 +56,8 @@ void Check(const TBlockPreview& p, const TPreviewLimits& limits) {
       Broken("a text placed where it is not finite");
   if (p.Lines.size() + p.Solids.size() + p.Marks.size() + p.Texts.size() > limits.MaxPrimitives)
     Broken("more primitives than the limit");
-  if (points > limits.MaxPolylinePoints || p.Points() > limits.MaxPolylinePoints)
-    Broken("more polyline points and text bytes than the limit");
+  if (points > limits.MaxPolylinePoints || p.Points() != points) Broken("more polyline points than the limit");
+  if (p.TextBytes() > limits.MaxTextBytes) Broken("more text bytes than the limit");
   if (!p.Empty() && p.Box.Empty) Broken("a picture with primitives has an empty box");
 }
 

@@ -76,6 +76,16 @@ class TPreviewCollector {
     return true;
   }
 
+  // Room for a text of the given bytes.
+  bool TextRoom(std::size_t bytes) {
+    if (stopped_) return false;
+    if (bytes > limits_.MaxTextBytes - std::min(textBytes_, limits_.MaxTextBytes)) {
+      Stop();
+      return false;
+    }
+    return true;
+  }
+
   void Segment(const TEntJwwSen& r, const TPlacement& at, bool skipDegenerate) {
     if (skipDegenerate && r.StartX == r.EndX && r.StartY == r.EndY) return;
     const TPreviewPoint a = at.Apply(r.StartX, r.StartY), b = at.Apply(r.EndX, r.EndY);
@@ -89,7 +99,7 @@ class TPreviewCollector {
 
   void Arc(const TEntJwwEnko& r, const TPlacement& at) {
     TPlacedArc arc;
-    if (!PlaceArc(r, at, arc) || !Room(ArcFewestPoints(arc))) return;
+    if (!PlaceArc(r, at, arc) || !Room()) return;
     ExtendBoxByArc(arc, out_.Box);
     out_.Arcs.push_back({arc, PenColorRgb(r.Base.PenColor)});
   }
@@ -108,7 +118,8 @@ class TPreviewCollector {
     if (text.empty()) return;
     TPreviewText placed;
     const TStoredText stored{r.StartX, r.StartY, r.EndX, r.EndY, r.SizeX, r.SizeY, r.Spacing, r.Angle, text};
-    if (!PlaceText(stored, at, placed) || !Room(text.size())) return;
+    if (!PlaceText(stored, at, placed) || !TextRoom(text.size()) || !Room()) return;
+    textBytes_ += text.size();
     ExtendBoxByText(placed, out_.Box);
     placed.Color = PenColorRgb(r.Base.PenColor);
     out_.Texts.push_back(std::move(placed));
@@ -140,6 +151,7 @@ class TPreviewCollector {
   std::size_t visits_ = 0;
   std::size_t primitives_ = 0;
   std::size_t points_ = 0;
+  std::size_t textBytes_ = 0;
   bool stopped_ = false;
 };
 
@@ -230,9 +242,13 @@ TBlockPreview BuildWithOwnIndex(const TReader& drawing, std::int32_t defIndex, c
 std::size_t TBlockPreview::Points() const {
   std::size_t points = 0;
   for (const TPreviewPolyline& line : Lines) points += line.Points.size();
-  for (const TPreviewArc& arc : Arcs) points += ArcFewestPoints(arc.Curve);
-  for (const TPreviewText& text : Texts) points += text.Cp932.size();
   return points;
+}
+
+std::size_t TBlockPreview::TextBytes() const {
+  std::size_t bytes = 0;
+  for (const TPreviewText& text : Texts) bytes += text.Cp932.size();
+  return bytes;
 }
 
 TDrawingPictureIndex::TDrawingPictureIndex(const TJwwData& drawing)

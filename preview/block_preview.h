@@ -123,13 +123,13 @@ struct TPreviewBox {
 
 // Bounds so that a hostile drawing cannot make a preview slow or large.
 struct TPreviewLimits {
-  std::size_t MaxInsertionNodes = 100000;  // nested insertions expanded
-  std::size_t MaxPrimitives = 1000000;     // polylines, solids, marks and texts together
-  // Points of all polylines, the fewest points of all arcs and the bytes
-  // of all texts together: an arc is drawn as points and a text character
-  // by character, and many of them placed over and over would otherwise
-  // make a picture of gigabytes from a drawing of a few kilobytes.
-  std::size_t MaxPolylinePoints = 4000000;
+  std::size_t MaxInsertionNodes = 100000;   // nested insertions expanded
+  std::size_t MaxPrimitives = 1000000;      // polylines, solids, marks and texts together
+  std::size_t MaxPolylinePoints = 4000000;  // points of all polylines together
+  // Bytes of all texts together: a text is drawn character by character,
+  // and a long one placed many times over would otherwise make a picture
+  // of gigabytes from a drawing of a few kilobytes.
+  std::size_t MaxTextBytes = 4000000;
   std::size_t MaxEntityVisits = 20000000;  // stored entities looked at over all expanded insertions
 };
 
@@ -144,10 +144,10 @@ struct TBlockPreview {
   std::size_t EntitiesVisited = 0;  // stored entities looked at (for budgets over many definitions)
 
   bool Empty() const { return Lines.empty() && Arcs.empty() && Solids.empty() && Marks.empty() && Texts.empty(); }
-  // What the picture holds against TPreviewLimits::MaxPolylinePoints: the
-  // points of its polylines, the fewest points of its arcs and the bytes of
-  // its texts.
+  // What the picture holds against TPreviewLimits::MaxPolylinePoints and
+  // MaxTextBytes.
   std::size_t Points() const;
+  std::size_t TextBytes() const;
 };
 
 // What the pictures of one loaded drawing share: the first definition of

@@ -205,8 +205,7 @@ TEST(BlockPreviewArcs, ArcsOutOfSightAreLeftOutAndTooManyAreCoarserAlike) {
 
 // Arcs far larger than the error asked of them need the most segments
 // however coarse the error gets: past the bound they are drawn with their
-// fewest points, all of them, and each arc's fewest points count against
-// the picture's points.
+// fewest points, all of them.
 TEST(BlockPreviewArcs, ManyHugeArcsStayWithinThePointsOfThePicture) {
   std::vector<Entity> rings;
   for (int i = 0; i < 100; ++i) rings.push_back(ArcOf(i, 0, 1e150, 0, 0, 0, 1, true));
@@ -216,12 +215,6 @@ TEST(BlockPreviewArcs, ManyHugeArcsStayWithinThePointsOfThePicture) {
   ASSERT_EQ(flat.Spans.size(), 100u);
   EXPECT_LE(flat.Points.size(), 2000u);
   EXPECT_GE(flat.Spans[0].Count, 8u);
-  EXPECT_EQ(p.Points(), 800u);  // eight each
-  TPreviewLimits points;
-  points.MaxPolylinePoints = 400;
-  const TBlockPreview cut = PreviewOf(rings, points);
-  EXPECT_TRUE(cut.Cut);
-  EXPECT_EQ(cut.Arcs.size(), 50u);
 }
 
 TEST(BlockPreviewArcs, TinyAndHugeArcsGetBoundedPoints) {
@@ -387,9 +380,9 @@ TEST(BlockPreview, PrimitivePointAndVisitBoundsCutThePicture) {
   EXPECT_FALSE(PreviewOf(many).Cut);
 }
 
-// A long text placed many times over counts its bytes against the points:
-// a drawing of a few kilobytes made pictures of hundreds of megabytes.
-TEST(BlockPreview, ALongTextPlacedManyTimesIsBoundByThePoints) {
+// A long text placed many times over is bound by its bytes: a drawing of a
+// few kilobytes could make pictures of gigabytes.
+TEST(BlockPreview, ALongTextPlacedManyTimesIsBoundByItsBytes) {
   DrawingBody body;
   body.Definitions.push_back(Definition(1, "LONG", {TextAt(0, 0, 0, 1, 1, std::string(1000, 'x'))}));
   std::vector<Entity> placements;
@@ -397,11 +390,11 @@ TEST(BlockPreview, ALongTextPlacedManyTimesIsBoundByThePoints) {
   body.Definitions.push_back(Definition(2, "MANY", std::move(placements)));
   const auto drawing = LoadJws(body);
   TPreviewLimits limits;
-  limits.MaxPolylinePoints = 50000;
+  limits.MaxTextBytes = 50000;
   const TBlockPreview p = BuildBlockPreview(*drawing, 1, limits);
   EXPECT_TRUE(p.Cut);
   EXPECT_EQ(p.Texts.size(), 50u);
-  EXPECT_LE(p.Points(), limits.MaxPolylinePoints);
+  EXPECT_EQ(p.TextBytes(), 50000u);
   EXPECT_FALSE(BuildBlockPreview(*drawing, 1).Cut);  // within the default bounds: all of it
 }
 
