@@ -2,8 +2,11 @@
 # A bounded fuzz run of every target (TESSARO_FUZZ_SECONDS each, default 60)
 # with the sanitizers, from the fixture writer's seeds, the regression inputs
 # and, for the JWS target, the real drawings beside the project. A crash, a
-# leak, an allocation above 256 MiB, more than 1 GiB resident or one input
-# taking more than 5 s fails the run. Without clang++-14 it says so and
+# leak, an allocation above 256 MiB, more than 2 GiB resident or one input
+# taking more than 5 s fails the run. (A drawing within the readers' bounds
+# may hold 100 MB, half a gigabyte under the sanitizers, and the fuzzing
+# process keeps what they hold back of the inputs before it: at 1 GiB a run
+# failed on such a drawing after a minute.) Without clang++-14 it says so and
 # exits 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +35,7 @@ for t in "${targets[@]}"; do
   [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
   # The picture target reads both kinds: it starts from both drawing targets' inputs.
   [ "$t" = picture ] && inputs+=("fuzz/regressions/jww" "fuzz/regressions/jws")
-  options=(-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=5 -max_total_time="$seconds" -print_final_stats=1
+  options=(-rss_limit_mb=2048 -malloc_limit_mb=256 -timeout=5 -max_total_time="$seconds" -print_final_stats=1
     -artifact_prefix="$artifacts")
   case $t in
     jww | jws | picture) options+=(-dict=fuzz/drawing.dict -max_len=100000) ;;
