@@ -167,7 +167,7 @@ std::vector<std::string> TCataloguePictures::Add(const std::string& fingerprint,
   // all made at the start of the run, and the readers spun in the system
   // for the folder's lock, which each making takes.
   const bool overflows = bundle.Pending.size() + line.size() > kPendingBytes;
-  if (overflows && !bundle.File.IsOpen() && !Begin(b, failures)) return failures;
+  if (overflows && !Begin(b, failures)) return failures;
   if (overflows && !Flush(bundle)) {
     Fail(b, failures);
   } else if (line.size() > kPendingBytes) {
@@ -181,6 +181,7 @@ std::vector<std::string> TCataloguePictures::Add(const std::string& fingerprint,
 
 bool TCataloguePictures::Begin(int b, std::vector<std::string>& failures) {
   TBundle& bundle = bundles_[static_cast<std::size_t>(b)];
+  if (bundle.File.IsOpen()) return true;
   // The pictures of a file that was trusted at the start stay: they were
   // claimed, so this run did not draw them. Its text up to its end is a
   // bundle's beginning as it is.
@@ -230,8 +231,7 @@ void TCataloguePictures::FlushPending() {
     {
       std::lock_guard<std::mutex> lock(bundle.FileMutex);
       if (bundle.Failed || bundle.Pending.empty()) continue;
-      if ((bundle.File.IsOpen() || Begin(static_cast<int>(i), failures)) && !Flush(bundle))
-        Fail(static_cast<int>(i), failures);
+      if (Begin(static_cast<int>(i), failures) && !Flush(bundle)) Fail(static_cast<int>(i), failures);
     }
     if (failures.empty()) continue;
     std::lock_guard<std::mutex> lock(flushFailuresMutex_);
@@ -249,7 +249,7 @@ std::vector<std::string> TCataloguePictures::WriteBundles(unsigned threads) {
     TBundle& bundle = bundles_[i];
     std::lock_guard<std::mutex> lock(bundle.FileMutex);
     if (bundle.Failed || (!bundle.File.IsOpen() && bundle.Pending.empty())) return;  // given up, or gained nothing
-    if (!bundle.File.IsOpen() && !Begin(static_cast<int>(i), failures[i])) return;
+    if (!Begin(static_cast<int>(i), failures[i])) return;
     bundle.Pending += kPictureBundleTail;
     if (!Flush(bundle) || !bundle.File.Commit()) Fail(static_cast<int>(i), failures[i]);
     bundle.Pending = {};

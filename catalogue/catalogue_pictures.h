@@ -70,7 +70,8 @@ class TCataloguePictures {
     std::string Pending;               // what is not yet appended to File
   };
   // With the bundle's file mutex held: make its passing file, starting it with
-  // what its trusted file holds. False when it cannot be written.
+  // what its trusted file holds, unless it is made already. False when it
+  // cannot be written.
   bool Begin(int bundle, std::vector<std::string>& failures);
   // With the bundle's file mutex held: the pending bytes appended.
   bool Flush(TBundle& bundle);

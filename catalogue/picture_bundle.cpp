@@ -1,7 +1,6 @@
 #include "catalogue/picture_bundle.h"
 
-#include <algorithm>
-
+#include "catalogue/fingerprint_set.h"
 #include "catalogue/json_string.h"
 
 const std::string_view kPictureBundleHead = "tessaroPictures([\n";
@@ -12,19 +11,11 @@ namespace {
 constexpr std::string_view kLineStart = "[\"";
 constexpr std::string_view kBetween = "\",";
 constexpr std::string_view kLineEnd = "],";
-constexpr std::string_view kCyclicSuffix = "-cyclic";
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-// A fingerprint as TFingerprint::Hex writes it: 32 lower-case hex digits,
-// "-cyclic" after them for a cyclic one.
-bool IsFingerprint(std::string_view text) {
-  if (text.size() < 32 || (text.size() > 32 && text.substr(32) != kCyclicSuffix)) return false;
-  return std::all_of(text.begin(), text.begin() + 32, [](char c) { return HexDigit(c) >= 0; });
 }
 
 // Whether text is exactly one JSON string and nothing else: no raw quote
@@ -64,7 +55,8 @@ bool ParseLine(std::string_view line, int bundle, std::string_view& fingerprint,
   if (close == std::string_view::npos || line.substr(close, kBetween.size()) != kBetween) return false;
   fingerprint = line.substr(0, close);
   entry = line.substr(close + kBetween.size());
-  return IsFingerprint(fingerprint) && PictureBundleIndex(fingerprint) == bundle && IsJsonString(entry);
+  // A fingerprint as TFingerprint::Hex writes it.
+  return FingerprintKeyOf(fingerprint) && PictureBundleIndex(fingerprint) == bundle && IsJsonString(entry);
 }
 
 // Calls take(fingerprint, entry) for every picture of a bundle's whole text,

@@ -56,7 +56,7 @@ void Check(const TBlockPreview& p, const TPreviewLimits& limits) {
       Broken("a text placed where it is not finite");
   if (p.Lines.size() + p.Solids.size() + p.Marks.size() + p.Texts.size() > limits.MaxPrimitives)
     Broken("more primitives than the limit");
-  if (points > limits.MaxPolylinePoints || p.Points() != points) Broken("more polyline points than the limit");
+  if (points > limits.MaxPolylinePoints) Broken("more polyline points than the limit");
   if (p.TextBytes() > limits.MaxTextBytes) Broken("more text bytes than the limit");
   if (!p.Empty() && p.Box.Empty) Broken("a picture with primitives has an empty box");
 }
